@@ -1,0 +1,53 @@
+#include "dsp/downmix/ZephraDownmixProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+// 7.1 blocks with the channel-order correction active (host order differs from the selected one).
+void processBlockWithOrderCorrection (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = std::make_unique<ZephraDownmixProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    constexpr int blockSize = 512;
+    processor->setParameterInternal (0, 0.004f, false, false, false, false); // DTS2 against the host's NM
+    processor->prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (8, blockSize);
+    juce::Random random (1);
+    for (int channel = 0; channel < 8; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_frame"] = benchmark::Counter (static_cast<double> (state.iterations() * blockSize),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (processBlockWithOrderCorrection)->Unit (benchmark::kMicrosecond);
+
+// One host write through the single write path (alternating values so that none is dropped).
+void parameterWrite (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    auto processor = std::make_unique<ZephraDownmixProcessor>();
+    const bool undoable = state.range (0) != 0;
+    float value = 0.25f;
+
+    for (auto _ : state)
+    {
+        value = value == 0.25f ? 0.75f : 0.25f;
+        processor->setParameterInternal (54, value, true, false, false, undoable);
+    }
+}
+BENCHMARK (parameterWrite)->Arg (0)->Arg (1)->ArgNames ({ "undoable" });
+} // namespace

@@ -1,0 +1,228 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "CDelayFilter.h"
+#include "TsDeferredUndoQueue.h"
+#include "TsGestureLists.h"
+#include "TsJuceChannelUser.h"
+#include "TsJuceParamRecord.h"
+#include "TsLatencyBypass.h"
+#include "TsChannelOrderCorrector.h"
+
+#include <array>
+#include <memory>
+
+// The generic plug-in processor: audio callback with channel-order correction and latency-matched
+// bypass, the parameter records and their single write path, program slots and the A/B stores.
+// Products derive from it and fill the hooks.
+class TsJuceProcessorBase : public juce::AudioProcessor,
+                            public juce::Timer,
+                            public juce::UndoManager,
+                            public TsJuceChannelUser,
+                            public CDelayFilter<float>
+{
+public:
+    static constexpr int maxHostParameters = TsParameterValueSet::capacity;
+    static constexpr int persistentBase = 9000;
+    static constexpr int maxPersistentParameters = 100;
+    static constexpr int transientBase = 9100;
+    static constexpr int maxTransientParameters = 100;
+    static constexpr int noParameter = 9999;
+    static constexpr int numProgramSlots = 46;
+    static constexpr int timerPeriodMs = 50;
+
+    explicit TsJuceProcessorBase (const BusesProperties& buses);
+    ~TsJuceProcessorBase() override;
+
+    //==============================================================================
+    // juce::AudioProcessor
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    bool hasEditor() const override { return true; }
+
+    float getParameter (int index) override;
+    void setParameter (int index, float value) override;
+    const juce::String getParameterName (int index) override = 0;
+    const juce::String getParameterText (int index) override { return getParameterTextForValue (index, getParameterValue (index)); }
+    int getParameterNumSteps (int index) override = 0;
+    bool isParameterAutomatable (int index) const override = 0;
+    bool isMetaParameter (int index) const override = 0;
+
+    // The text of `index` as it would read holding `value`.
+    virtual juce::String getParameterTextForValue (int index, float value) = 0;
+
+    int getNumPrograms() override { return numProgramSlots; }
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    //==============================================================================
+    // Parameter framework
+    TsJuceParamRecord& getParamRecord (int index) noexcept;
+    const TsJuceParamRecord& getParamRecord (int index) const noexcept;
+    float getParameterValue (int index) const noexcept { return getParamRecord (index).getValue(); }
+
+    void setParameterInternal (int index, float value, bool notifyHost, bool force, bool fromHost, bool undoable);
+    void applyParameterValue (int index, float value, bool notifyHost);
+    void dispatchParameterChange (int index);
+    void beginParameterGesture (int index, bool fromHost, bool notifyHost);
+    void endParameterGesture (int index);
+    virtual void applyParameterValues (const TsParameterValueSet& values, bool skipExcluded);
+    void copyParameterValues (TsParameterValueSet& destination) const;
+    void keepParameterApart (int source, int target, bool keepAbove, float gap);
+    void notifyAllParametersChanged();
+
+    int getNumHostParameters() const noexcept { return numHostParameters; }
+    int getNumPersistentParameters() const noexcept { return numPersistentParameters; }
+    int getNumTransientParameters() const noexcept { return numTransientParameters; }
+    bool isHostParameter (int index) const noexcept { return index >= 0 && index < numHostParameters; }
+    bool isPersistentParameter (int index) const noexcept;
+    bool isTransientParameter (int index) const noexcept;
+
+    float getUndoThreshold() const noexcept { return undoThreshold; }
+    void setUndoThreshold (float threshold) noexcept { undoThreshold = threshold; }
+
+    bool isGuiStale() const noexcept { return guiStale.load (std::memory_order_relaxed); }
+    void setGuiStale (bool stale) noexcept { guiStale.store (stale, std::memory_order_relaxed); }
+    int getLastChangedParameter() const noexcept { return lastChangedParameter.load (std::memory_order_relaxed); }
+    void clearLastChangedParameter() noexcept { lastChangedParameter.store (noParameter, std::memory_order_relaxed); }
+
+    TsParameterValueSet& getProgramSlot (int index) noexcept;
+    TsParameterValueSet& getCurrentProgramSlot() noexcept { return getProgramSlot (currentProgram); }
+    TsParameterValueSet& getBStore() noexcept { return bStore; }
+    TsParameterValueSet& getResetSnapshot() noexcept { return resetSnapshot; }
+    TsParameterValueSet& getModifiedBaseline() noexcept { return modifiedBaseline; }
+
+    //==============================================================================
+    // Audio side
+    virtual int getChannelOrder();
+    virtual int getHostDefaultChannelOrder();
+    virtual int getTimecodeFrameRate();
+    virtual void setTimecodeFrameRate (int code);
+    virtual int getReportedLatency() { return getLatencySamples(); }
+
+    // [any thread] Asks for a product configuration on the next timer tick.
+    void requestProductConfiguration() noexcept;
+
+    juce::int64 getSamplesProcessed() const noexcept { return samplesProcessed; }
+    juce::int64 getBlockStartSample() const noexcept { return blockStartSample; }
+    int getBlockLength() const noexcept { return blockLength; }
+    bool isHostPlaying() const noexcept { return hostIsPlaying; }
+    WrapperType getWrapperType() const noexcept { return instanceWrapperType; }
+
+    // Resolves a routing code to the channel order it selects for the current bus width, without
+    // storing the fallback.
+    int resolveChannelOrder (int routingCode);
+
+    //==============================================================================
+    // Product hooks
+    virtual int getRoutingChannelCount();
+    virtual void initialiseProductState() {}
+    virtual void initialiseProduct() {}
+    virtual void shutdownProduct() {}
+    virtual juce::String getParameterKey (int index) = 0;
+    virtual int getParameterIndexForKey (const juce::String& key) = 0;
+    virtual juce::String getLayoutSuffix (const juce::String& text) { return text; }
+    virtual bool isParameterCheckedForModification (int) { return true; }
+    virtual bool isParameterComparedWhenAbsent (int) { return true; }
+    virtual bool showsParameterReadout (int) { return true; }
+    virtual bool isParameterExcludedFromPresets (int) { return false; }
+    virtual void onPresetApplied() {}
+    virtual void swapAB();
+    virtual void handleParameterChange (int index) = 0;
+    virtual void processAudio (juce::AudioBuffer<float>& buffer) = 0;
+    virtual void prepareProduct (double, int) {}
+    virtual bool configureProduct() { return true; }
+    virtual void pollProductTimer() {}
+    virtual void setUpPresetLibrary() {}
+
+    // The registry sub-key of this product below the maker's key.
+    virtual juce::String getRegistryKeyName() = 0;
+
+    // Indices of the parameters the framework acts on itself.
+    virtual int getShowMenuParameterIndex() = 0;
+    virtual int getUndoParameterIndex() = 0;
+    virtual int getRedoParameterIndex() = 0;
+    virtual int getABParameterIndex() = 0;
+    virtual int getAtoBParameterIndex() = 0;
+    virtual int getPresetNextParameterIndex() = 0;
+    virtual int getPresetPrevParameterIndex() = 0;
+    virtual int getProfilingParameterIndex() = 0;
+    virtual int getExportSupportParameterIndex() = 0;
+    virtual int getRoutingParameterIndex() = 0;
+    virtual int getRoutingDefaultParameterIndex() = 0;
+    virtual int getRoutingDefault71ParameterIndex() = 0;
+    virtual int getTimecodeFramerateParameterIndex() = 0;
+    virtual int getTimecodeFramerateDefaultParameterIndex() = 0;
+    virtual int getParamMapVersionParameterIndex() = 0;
+    virtual int getPersistentParamMapVersionParameterIndex() = 0;
+    virtual int getResetToPresetParameterIndex() = 0;
+    virtual int getSkippedParameterIndex() = 0;
+
+    // Enters the audio-thread undo records into the history; the timer does this every tick.
+    void flushDeferredUndo();
+
+protected:
+    // Called by the product constructor before it creates its parameters.
+    void beginParameterCreation (int hostCount, int persistentCount, int transientCount);
+    void createHostParameter (int index, const juce::String& key, float defaultValue);
+    void createPersistentParameter (int index, const juce::String& key, float defaultValue);
+    void createTransientParameter (int index, const juce::String& key, float defaultValue);
+
+    void timerCallback() override;
+
+private:
+    struct WellKnownIndices
+    {
+        int undo = noParameter, redo = noParameter, ab = noParameter, aToB = noParameter;
+        int presetNext = noParameter, presetPrev = noParameter, resetToPreset = noParameter;
+        int routing = noParameter, routingDefault = noParameter, routingDefault71 = noParameter;
+        int timecode = noParameter, timecodeDefault = noParameter, skipped = noParameter;
+    };
+
+    void processChunk (juce::AudioBuffer<float>& buffer);
+    void trackTransport (int numSamples);
+    void storeValue (int index, float value);
+    void writePersistentValue (const TsJuceParamRecord& record, float value);
+    bool isOnMessageThread() const;
+    void performUndoable (int index, float oldValue, float newValue, bool notifyHost);
+    juce::String getRegistrySubKey();
+
+    std::array<TsJuceParamRecord, maxHostParameters> hostRecords;
+    std::array<TsJuceParamRecord, maxPersistentParameters> persistentRecords;
+    std::array<TsJuceParamRecord, maxTransientParameters> transientRecords;
+    TsJuceParamRecord dummyRecord;
+    int numHostParameters = 0;
+    int numPersistentParameters = 0;
+    int numTransientParameters = 0;
+    WellKnownIndices wellKnown;
+
+    std::unique_ptr<TsParameterValueSet[]> programSlots;
+    int currentProgram = 0;
+    TsParameterValueSet bStore, resetSnapshot, modifiedBaseline, applySource;
+
+    float undoThreshold = 0.0f;
+    std::atomic<bool> guiStale { true };
+    std::atomic<int> lastChangedParameter { noParameter };
+    TsGestureLists gestureLists;
+    std::mutex undoLock;
+    TsDeferredUndoQueue deferredUndo;
+
+    TsChannelOrderCorrector orderCorrector;
+    TsLatencyBypass bypass;
+    int chunkCapacity = 0;
+    juce::int64 samplesProcessed = 0;
+    juce::int64 blockStartSample = 0;
+    int blockLength = 0;
+    bool hostIsPlaying = false;
+    std::atomic<int> configureRequests { 0 };
+    WrapperType instanceWrapperType;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TsJuceProcessorBase)
+};

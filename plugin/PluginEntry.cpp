@@ -1,0 +1,6 @@
+#include "../dsp/downmix/ZephraDownmixProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZephraDownmixProcessor();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Checks a plug-in instance loaded through a real format wrapper; every failure is appended to
+// `failures` as one line.
+struct HostedPluginChecks
+{
+    static void checkIdentityAndParameters (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
+    static void checkLayouts (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
+    static void checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
+};
+
+// Loads the first plug-in found below `folder` by whichever hosting format recognises it.
+std::unique_ptr<juce::AudioPluginInstance> loadPluginFrom (juce::AudioPluginFormatManager& formats, const juce::File& folder,
+                                                           juce::String& error);

@@ -1,0 +1,64 @@
+#include "HostedPluginChecks.h"
+
+namespace
+{
+int usage()
+{
+    std::cerr << "usage: zephra-host check PLUGIN_FOLDER [PLUGIN_FOLDER ...]\n"
+                 "  loads the plug-in found in each folder through JUCE's hosting and checks it\n";
+    return 2;
+}
+
+int runChecks (const juce::StringArray& folders)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    int failed = 0;
+    for (const auto& folderName : folders)
+    {
+        const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (folderName);
+        juce::String error;
+        auto plugin = loadPluginFrom (formats, folder, error);
+        if (plugin == nullptr)
+        {
+            std::cout << "FAIL " << folder.getFullPathName() << ": " << error << "\n";
+            ++failed;
+            continue;
+        }
+
+        const auto format = plugin->getPluginDescription().pluginFormatName;
+        juce::StringArray failures;
+        HostedPluginChecks::checkIdentityAndParameters (*plugin, failures);
+        // LV2 ports are fixed: the wrapper offers no layout negotiation to check.
+        if (format == "VST3")
+            HostedPluginChecks::checkLayouts (*plugin, failures);
+        HostedPluginChecks::checkProcessing (*plugin, failures);
+
+        for (const auto& failure : failures)
+            std::cout << "FAIL " << format << ": " << failure << "\n";
+        std::cout << (failures.isEmpty() ? "ok   " : "---- ") << format << " " << plugin->getName() << " ("
+                  << plugin->getParameters().size() << " parameters, latency " << plugin->getLatencySamples() << ")\n";
+        failed += failures.isEmpty() ? 0 : 1;
+    }
+
+    std::cout << (static_cast<int> (folders.size()) - failed) << " passed, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (argv[i]);
+
+    if (arguments.size() >= 2 && arguments[0] == "check")
+    {
+        arguments.remove (0);
+        return runChecks (arguments);
+    }
+
+    return usage();
+}
