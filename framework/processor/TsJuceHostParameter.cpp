@@ -1,8 +1,9 @@
 #include "TsJuceHostParameter.h"
 #include "TsJuceProcessorBase.h"
 
-TsJuceHostParameter::TsJuceHostParameter (TsJuceProcessorBase& owner, int parameterIndex, const juce::String& key, float defaultValue)
-    : juce::AudioParameterFloat (juce::ParameterID (juce::String (parameterIndex), 1), key,
+TsJuceHostParameter::TsJuceHostParameter (TsJuceProcessorBase& owner, int parameterIndex, const juce::String& parameterId,
+                                          const juce::String& key, float defaultValue)
+    : juce::AudioParameterFloat (juce::ParameterID (parameterId, 1), key,
                                  juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue),
       processor (owner),
       index (parameterIndex)

@@ -9,7 +9,8 @@ class TsJuceProcessorBase;
 class TsJuceHostParameter : public juce::AudioParameterFloat
 {
 public:
-    TsJuceHostParameter (TsJuceProcessorBase& owner, int parameterIndex, const juce::String& key, float defaultValue);
+    TsJuceHostParameter (TsJuceProcessorBase& owner, int parameterIndex, const juce::String& parameterId, const juce::String& key,
+                         float defaultValue);
 
     float getValue() const override;
     void setValue (float newValue) override;

@@ -292,7 +292,7 @@ void TsJuceProcessorBase::setParameterInternal (int index, float value, bool not
     {
         if (value == 1.0f)
         {
-            const std::lock_guard<std::mutex> guard (undoLock);
+            const std::lock_guard<std::recursive_mutex> guard (undoLock);
             if (index == wellKnown.undo)
                 undo();
             else
@@ -329,7 +329,10 @@ void TsJuceProcessorBase::performUndoable (int index, float oldValue, float newV
 {
     if (isOnMessageThread())
     {
-        const std::lock_guard<std::mutex> guard (undoLock);
+        const std::lock_guard<std::recursive_mutex> guard (undoLock);
+        // During an undo or redo the restored state comes only from the recorded actions.
+        if (isPerformingUndoRedo())
+            return;
         perform (new TsJuceUndoableAction (*this, index, oldValue, newValue, notifyHost));
         return;
     }
@@ -344,7 +347,7 @@ void TsJuceProcessorBase::flushDeferredUndo()
 {
     deferredUndo.drain ([this] (const TsDeferredUndoQueue::Record& record)
     {
-        const std::lock_guard<std::mutex> guard (undoLock);
+        const std::lock_guard<std::recursive_mutex> guard (undoLock);
         perform (new TsJuceUndoableAction (*this, record.index, record.oldValue, record.newValue, record.notifyHost, true));
     });
 }
@@ -556,7 +559,11 @@ void TsJuceProcessorBase::createHostParameter (int index, const juce::String& ke
     record.value.store (defaultValue, std::memory_order_relaxed);
     getCurrentProgramSlot().set (index, defaultValue);
 
-    addParameter (new TsJuceHostParameter (*this, index, key, defaultValue));
+    // LV2 turns parameter IDs into Turtle names, which cannot start with a digit; hosts list them
+    // sorted by name, so the digits are padded to keep the index order.
+    const juce::String parameterId = instanceWrapperType == wrapperType_LV2 ? "p" + juce::String (index).paddedLeft ('0', 3)
+                                                                            : juce::String (index);
+    addParameter (new TsJuceHostParameter (*this, index, parameterId, key, defaultValue));
 }
 
 void TsJuceProcessorBase::createPersistentParameter (int index, const juce::String& key, float defaultValue)

@@ -211,7 +211,8 @@ private:
     std::atomic<bool> guiStale { true };
     std::atomic<int> lastChangedParameter { noParameter };
     TsGestureLists gestureLists;
-    std::mutex undoLock;
+    // Recursive: an action's change hook may write further parameters while it is performed.
+    std::recursive_mutex undoLock;
     TsDeferredUndoQueue deferredUndo;
 
     TsChannelOrderCorrector orderCorrector;

@@ -12,14 +12,15 @@ void expect (bool condition, const juce::String& what, juce::StringArray& failur
         failures.add (what);
 }
 
-// The wrapper may add a host bypass parameter of its own after ours.
-int countOwnParameters (juce::AudioPluginInstance& plugin)
+// Wrappers add a host bypass parameter and, for hosts that change programs through a parameter,
+// a program parameter of their own.
+juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
 {
-    const auto& parameters = plugin.getParameters();
-    int count = parameters.size();
-    if (count > expectedParameters && plugin.getBypassParameter() == parameters.getLast())
-        --count;
-    return count;
+    juce::Array<juce::AudioProcessorParameter*> own;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter() && parameter->getName (64) != "Program")
+            own.add (parameter);
+    return own;
 }
 } // namespace
 
@@ -44,11 +45,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadPluginFrom (juce::AudioPluginForm
     return nullptr;
 }
 
-void HostedPluginChecks::checkIdentityAndParameters (juce::AudioPluginInstance& plugin, juce::StringArray& failures)
+void HostedPluginChecks::checkIdentityAndParameters (juce::AudioPluginInstance& plugin, bool formatShowsTexts,
+                                                     juce::StringArray& failures)
 {
     expect (plugin.getName() == "Tessaly Zephra Downmix", "name is '" + plugin.getName() + "'", failures);
-    expect (countOwnParameters (plugin) == expectedParameters,
-            "parameter count " + juce::String (plugin.getParameters().size()), failures);
+    const auto parameters = ownParameters (plugin);
+    expect (parameters.size() == expectedParameters, "parameter count " + juce::String (parameters.size()), failures);
 
     struct Expected { int index; const char* name; const char* text; };
     const Expected expectations[] = {
@@ -62,7 +64,6 @@ void HostedPluginChecks::checkIdentityAndParameters (juce::AudioPluginInstance& 
         { 103, "Algorithm", "0" },
     };
 
-    const auto& parameters = plugin.getParameters();
     for (const auto& expected : expectations)
     {
         if (expected.index >= parameters.size())
@@ -72,7 +73,7 @@ void HostedPluginChecks::checkIdentityAndParameters (juce::AudioPluginInstance& 
         const auto name = parameter->getName (64);
         expect (name == expected.name, "parameter " + juce::String (expected.index) + " is named '" + name + "'", failures);
 
-        if (expected.text != nullptr)
+        if (expected.text != nullptr && formatShowsTexts)
         {
             const auto text = parameter->getCurrentValueAsText();
             expect (text == expected.text, "parameter " + juce::String (expected.index) + " reads '" + text + "'", failures);

@@ -6,7 +6,7 @@
 // `failures` as one line.
 struct HostedPluginChecks
 {
-    static void checkIdentityAndParameters (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
+    static void checkIdentityAndParameters (juce::AudioPluginInstance& plugin, bool formatShowsTexts, juce::StringArray& failures);
     static void checkLayouts (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
     static void checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
 };

@@ -29,9 +29,10 @@ int runChecks (const juce::StringArray& folders)
 
         const auto format = plugin->getPluginDescription().pluginFormatName;
         juce::StringArray failures;
-        HostedPluginChecks::checkIdentityAndParameters (*plugin, failures);
-        // LV2 ports are fixed: the wrapper offers no layout negotiation to check.
-        if (format == "VST3")
+        // LV2 has neither value texts nor layout negotiation (its ports are fixed).
+        const bool isVst3 = format == "VST3";
+        HostedPluginChecks::checkIdentityAndParameters (*plugin, isVst3, failures);
+        if (isVst3)
             HostedPluginChecks::checkLayouts (*plugin, failures);
         HostedPluginChecks::checkProcessing (*plugin, failures);
 

@@ -1,0 +1,65 @@
+#include "ProcessorTestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+// Counts heap allocations made by the thread that has counting switched on.
+namespace
+{
+thread_local bool countingAllocations = false;
+std::atomic<int> allocationCount { 0 };
+
+struct AllocationCounter
+{
+    AllocationCounter() { allocationCount = 0; countingAllocations = true; }
+    ~AllocationCounter() { countingAllocations = false; }
+    int count() const { return allocationCount.load(); }
+};
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    if (void* memory = std::malloc (size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+
+using namespace zephra::test;
+
+TEST (Allocation, AudioCallbacksAndHostAutomationAllocateNothingOncePrepared)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    setSelector (*processor, Index::routing, 4); // differs from the host's NM: the correction runs
+    processor->prepareToPlay (48000.0, 512);
+
+    int allocations = -1;
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> block (8, 512);
+        juce::AudioBuffer<float> oversized (8, 2048);
+        juce::MidiBuffer midi;
+        block.clear();
+        oversized.clear();
+
+        const AllocationCounter counter;
+        for (int b = 0; b < 40; ++b)
+        {
+            processor->setParameter (Index::trimC, b % 2 == 0 ? 0.25f : 0.75f); // automation on the audio thread
+            if (b % 20 < 10)
+                processor->processBlock (block, midi);
+            else
+                processor->processBlockBypassed (block, midi);
+        }
+        processor->processBlock (oversized, midi);
+        allocations = counter.count();
+    });
+    audioThread.join();
+
+    EXPECT_EQ (allocations, 0);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/downmix/ZephraDownmixProcessor.h"
+#include "framework/processor/TsSelector.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zephra::test
+{
+using Set = juce::AudioChannelSet;
+using Wrapper = juce::AudioProcessor::WrapperType;
+
+// A processor as a given wrapper would create it, on the given input bus with a stereo output.
+inline std::unique_ptr<ZephraDownmixProcessor> makeProcessor (Wrapper wrapper = juce::AudioProcessor::wrapperType_Undefined,
+                                                              Set input = Set::create7point1(), Set output = Set::stereo())
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+    auto processor = std::make_unique<ZephraDownmixProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    EXPECT_TRUE (processor->setBusesLayout (layout));
+    return processor;
+}
+
+// Writes as the product itself would: not undoable, no host echo.
+inline void setQuietly (TsJuceProcessorBase& processor, int index, float value)
+{
+    processor.setParameterInternal (index, value, false, false, false, false);
+}
+
+inline void setSelector (TsJuceProcessorBase& processor, int index, int selector)
+{
+    setQuietly (processor, index, TsSelector::toValue (selector));
+}
+
+inline int getSelector (TsJuceProcessorBase& processor, int index)
+{
+    return TsSelector::fromValue (processor.getParameterValue (index));
+}
+
+// Records what the processor tells its host.
+struct HostNotifications : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.add (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.add (index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.add (index); }
+
+    juce::Array<int> changed, begun, ended;
+};
+
+namespace Index
+{
+constexpr int routing = 0, timecode = 1, bypass = 3, shelfCutoff = 22, trimC = 54, trimMid = 55, trimSide = 56;
+constexpr int routingDefault = 9000, routingDefault71 = 9001, lockColours = 9006;
+constexpr int undo = 9101, redo = 9102, ab = 9103, aToB = 9104;
+} // namespace Index
+} // namespace zephra::test
