@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour of the project.
+#   scripts/build.sh release   plug-ins, tools, tests and benchmarks (Release)  -> build/
+#   scripts/build.sh asan      tests under AddressSanitizer + UBSan            -> build-asan/
+#   scripts/build.sh tsan      tests under ThreadSanitizer                      -> build-tsan/
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:-release}
+
+# ccache: clones in other folders and JUCE's __DATE__/__TIME__ still hit the cache.
+export CCACHE_BASEDIR="$root"
+export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+case "$flavour" in
+    release) dir=build;      extra=(-DCMAKE_BUILD_TYPE=Release) ;;
+    asan)    dir=build-asan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=address,undefined -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF) ;;
+    tsan)    dir=build-tsan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=thread -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF) ;;
+    *) echo "unknown flavour '$flavour' (release, asan, tsan)"; exit 2 ;;
+esac
+
+cmake -S "$root" -B "$root/$dir" -G Ninja "${extra[@]}" > /dev/null
+if [ "$flavour" = release ]; then
+    cmake --build "$root/$dir"
+else
+    cmake --build "$root/$dir" --target zephra_core_tests zephra_processor_tests
+fi

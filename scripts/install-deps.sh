@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the benchmarks need on a fresh Debian 12 machine.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+    build-essential cmake ninja-build ccache pkg-config git \
+    juce-modules-source fst-dev \
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
+    libxcursor-dev libxext-dev libgl-dev libflac-dev \
+    libgtest-dev googletest libbenchmark-dev libfftw3-dev \
+    xvfb xauth mesa-utils lilv-utils > /dev/null

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: the Release suite (with the hosting checks
+# of the built plug-ins, under a virtual display), then the unit suites under AddressSanitizer +
+# UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/install-deps.sh
+scripts/build.sh release
+(cd build && xvfb-run -a ctest --output-on-failure)
+
+scripts/build.sh asan
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+(cd build-asan && ctest --output-on-failure -R 'core|processor')
+
+scripts/build.sh tsan
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+build-tsan/tests/zephra_processor_tests --gtest_filter='*Concurrent*'
+build-tsan/tests/zephra_core_tests --gtest_filter='*Concurrent*:*WhileProcessing*'
