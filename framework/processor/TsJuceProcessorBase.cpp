@@ -414,9 +414,15 @@ void TsJuceProcessorBase::dispatchParameterChange (int index)
     const float value = record.getValue();
 
     if (index == wellKnown.presetPrev && value != 0.0f)
+    {
+        loadPreviousPreset();
         updateHostDisplay();
+    }
     else if (index == wellKnown.presetNext && value != 0.0f)
+    {
+        loadNextPreset();
         updateHostDisplay();
+    }
     else if (index == wellKnown.routing && record.isTouchedByGui())
     {
         const int target = getRoutingChannelCount() < 7 ? wellKnown.routingDefault : wellKnown.routingDefault71;

@@ -142,6 +142,11 @@ public:
     virtual void pollProductTimer() {}
     virtual void setUpPresetLibrary() {}
 
+    // Preset stepping through the "PresetNext"/"PresetPrev" actions; without a preset library there is
+    // nothing to step to.
+    virtual void loadNextPreset() {}
+    virtual void loadPreviousPreset() {}
+
     // The registry sub-key of this product below the maker's key.
     virtual juce::String getRegistryKeyName() = 0;
 
