@@ -144,6 +144,17 @@ struct FakePlayHead : juce::AudioPlayHead
     juce::Optional<PositionInfo> position;
 };
 
+// One silent 7.1 block with the given play head (or none).
+static void processOneBlock (ZephraDownmixProcessor& processor, juce::AudioPlayHead* playHead)
+{
+    processor.setPlayHead (playHead);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> block (8, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+}
+
 TEST (ChannelOrders, FrameRateFollowsAPlayingHost)
 {
     using FR = juce::AudioPlayHead::FrameRateType;
@@ -163,13 +174,7 @@ TEST (ChannelOrders, FrameRateFollowsAPlayingHost)
         info.setTimeInSamples (48000);
         info.setFrameRate (c.rate);
         playHead.position = info;
-        processor->setPlayHead (&playHead);
-        processor->prepareToPlay (48000.0, 64);
-
-        juce::AudioBuffer<float> block (8, 64);
-        block.clear();
-        juce::MidiBuffer midi;
-        processor->processBlock (block, midi);
+        processOneBlock (*processor, &playHead);
 
         EXPECT_EQ (processor->getTimecodeFrameRate(), c.expectedCode) << static_cast<int> (c.rate) << " playing " << c.playing;
         EXPECT_EQ (processor->isHostPlaying(), c.playing);
@@ -179,14 +184,8 @@ TEST (ChannelOrders, FrameRateFollowsAPlayingHost)
     // No play head, or one that cannot say: nothing changes and nothing breaks.
     auto processor = makeProcessor();
     FakePlayHead silentHead;
-    processor->setPlayHead (&silentHead);
-    processor->prepareToPlay (48000.0, 64);
-    juce::AudioBuffer<float> block (8, 64);
-    block.clear();
-    juce::MidiBuffer midi;
-    processor->processBlock (block, midi);
-    processor->setPlayHead (nullptr);
-    processor->processBlock (block, midi);
+    processOneBlock (*processor, &silentHead);
+    processOneBlock (*processor, nullptr);
     EXPECT_EQ (processor->getTimecodeFrameRate(), 6);
 }
 

@@ -33,7 +33,12 @@ ZephraDownmixProcessor::ZephraDownmixProcessor()
     startTimer (timerPeriodMs);
 }
 
-ZephraDownmixProcessor::~ZephraDownmixProcessor() = default;
+ZephraDownmixProcessor::~ZephraDownmixProcessor()
+{
+    // The product goes first, while everything it detaches from still exists.
+    stopTimer();
+    shutdownProduct();
+}
 
 void ZephraDownmixProcessor::createParameters()
 {

@@ -46,7 +46,6 @@ TsJuceProcessorBase::TsJuceProcessorBase (const BusesProperties& buses)
 TsJuceProcessorBase::~TsJuceProcessorBase()
 {
     stopTimer();
-    shutdownProduct();
 }
 
 //==============================================================================
@@ -354,6 +353,9 @@ void TsJuceProcessorBase::flushDeferredUndo()
 
 void TsJuceProcessorBase::applyParameterValue (int index, float value, bool notifyHost)
 {
+    if (std::isnan (value))
+        return;
+
     value = juce::jlimit (0.0f, 1.0f, value);
     auto& record = getParamRecord (index);
 
@@ -518,7 +520,7 @@ void TsJuceProcessorBase::swapAB()
 //==============================================================================
 void TsJuceProcessorBase::setCurrentProgram (int index)
 {
-    currentProgram = index >= 0 && index < numProgramSlots ? index : 0;
+    currentProgram.store (index >= 0 && index < numProgramSlots ? index : 0, std::memory_order_relaxed);
     applyParameterValues (getCurrentProgramSlot(), false);
     setGuiStale (true);
 }

@@ -57,7 +57,7 @@ public:
     virtual juce::String getParameterTextForValue (int index, float value) = 0;
 
     int getNumPrograms() override { return numProgramSlots; }
-    int getCurrentProgram() override { return currentProgram; }
+    int getCurrentProgram() override { return currentProgram.load (std::memory_order_relaxed); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -94,7 +94,7 @@ public:
     void clearLastChangedParameter() noexcept { lastChangedParameter.store (noParameter, std::memory_order_relaxed); }
 
     TsParameterValueSet& getProgramSlot (int index) noexcept;
-    TsParameterValueSet& getCurrentProgramSlot() noexcept { return getProgramSlot (currentProgram); }
+    TsParameterValueSet& getCurrentProgramSlot() noexcept { return getProgramSlot (getCurrentProgram()); }
     TsParameterValueSet& getBStore() noexcept { return bStore; }
     TsParameterValueSet& getResetSnapshot() noexcept { return resetSnapshot; }
     TsParameterValueSet& getModifiedBaseline() noexcept { return modifiedBaseline; }
@@ -209,7 +209,7 @@ private:
     WellKnownIndices wellKnown;
 
     std::unique_ptr<TsParameterValueSet[]> programSlots;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
     TsParameterValueSet bStore, resetSnapshot, modifiedBaseline, applySource;
 
     float undoThreshold = 0.0f;
