@@ -106,6 +106,14 @@ TEST(FftFilter, PlainFramingDelaysByOneFrameAndIgnoresFailingCallbacks)
     }
 }
 
+TEST(FftFilter, InputDelayAddsToTheFramingDelay)
+{
+    const std::vector<float> input = noise(2000, 5);
+    FftFilter filter(kLength, nullptr, nullptr);
+    filter.setInputDelay(37);
+    expectDelayed(input, stream(filter, input, 128), kLength + 37, 1.0e-5f);
+}
+
 TEST(FftFilter, HostBlockSizeDoesNotChangeTheStream)
 {
     const std::vector<float> input = noise(5000, 2);
