@@ -8,11 +8,19 @@ set(ZEPHRA_SOURCES
     framework/processor/TsJuceUndoableAction.cpp
     framework/processor/TsLatencyBypass.cpp
     framework/processor/TsMachineStore.cpp
+    dsp/downmix/DownmixMeters.cpp
     dsp/downmix/DownmixParameterTable.cpp
     dsp/downmix/DownmixParameterText.cpp
     dsp/downmix/DownmixVocabulary.cpp
     dsp/downmix/ZephraDownmixProcessor.cpp
     dsp/spectral/Fft.cpp
+    dsp/spectral/FftFilter.cpp
+    dsp/spectral/FftWindow.cpp
+    dsp/spectral/FreqDomainConvolution.cpp
+    dsp/spectral/FreqDomainOperator.cpp
+    dsp/spectral/SpatialHazeObserver.cpp
+    dsp/spectral/TsJuceObserver.cpp
+    dsp/spectral/TsSharedLock.cpp
     plugin/PluginEntry.cpp)
 
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_SOURCES})
