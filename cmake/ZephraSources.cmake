@@ -8,9 +8,14 @@ set(ZEPHRA_SOURCES
     framework/processor/TsJuceUndoableAction.cpp
     framework/processor/TsLatencyBypass.cpp
     framework/processor/TsMachineStore.cpp
+    dsp/downmix/DelayCalculationThread.cpp
+    dsp/downmix/DelaySeekAnalysis.cpp
+    dsp/downmix/DownmixerAlgo.cpp
     dsp/downmix/DownmixParameterTable.cpp
     dsp/downmix/DownmixParameterText.cpp
     dsp/downmix/DownmixVocabulary.cpp
+    dsp/downmix/MonitorCrossfade.cpp
+    dsp/downmix/SurroundDelays.cpp
     dsp/downmix/ZephraDownmixProcessor.cpp
     dsp/spectral/Fft.cpp
     plugin/PluginEntry.cpp)
