@@ -190,6 +190,7 @@ void DownmixerAlgo::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int numChannels = juce::jmin (getEngineChannelCount(), buffer.getNumChannels());
     const int numSamples = buffer.getNumSamples();
+    resultLength = 0;
     if (numChannels < minChannels || numSamples == 0)
         return;
 
