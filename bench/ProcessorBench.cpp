@@ -1,9 +1,75 @@
+#include "dsp/downmix/DelaySeekAnalysis.h"
+#include "dsp/downmix/DownmixParameterIndex.h"
 #include "dsp/downmix/ZephraDownmixProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
+constexpr double benchRate = 48000.0;
+
+void fillWithNoise (juce::AudioBuffer<float>& buffer)
+{
+    juce::Random random (1);
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, random.nextFloat() - 0.5f);
+}
+
+// The whole chain on 5.1 or 7.1 at 48 kHz in 512-sample blocks, with the defaults or every stage on.
+void processBlockWholeChain (benchmark::State& state)
+{
+    namespace Idx = DownmixParameterIndex;
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const int channels = static_cast<int> (state.range (0));
+    const bool allStages = state.range (1) != 0;
+
+    auto processor = std::make_unique<ZephraDownmixProcessor>();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channels == 6 ? juce::AudioChannelSet::create5point1() : juce::AudioChannelSet::create7point1());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    processor->setBusesLayout (layout);
+    if (allStages)
+        for (const int index : { Idx::shelfLRsOn, Idx::shelfLRsrOn, Idx::highPassOn, Idx::bassFoldOn, Idx::lfeEnable, Idx::seekDelay })
+            processor->setParameterInternal (index, 1.0f, false, false, false, false);
+
+    constexpr int blockSize = 512;
+    processor->prepareToPlay (benchRate, blockSize);
+    juce::AudioBuffer<float> input (channels, blockSize), buffer (channels, blockSize);
+    fillWithNoise (input);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto frames = static_cast<double> (state.iterations() * blockSize);
+    state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] = benchmark::Counter (frames / benchRate, benchmark::Counter::kIsRate);
+    processor->setParameterInternal (Idx::seekDelay, 0.0f, false, false, false, false);
+}
+BENCHMARK (processBlockWholeChain)->ArgsProduct ({ { 6, 8 }, { 0, 1 } })->ArgNames ({ "channels", "allStages" })->Unit (benchmark::kMicrosecond);
+
+// One delay-seek window by direct sums: Ls and Rs, or all four surrounds on 7.1.
+void delaySeekWindow (benchmark::State& state)
+{
+    const bool fourPairs = state.range (0) == 4;
+    juce::AudioBuffer<float> window (8, DelaySeek::windowLength);
+    fillWithNoise (window);
+    DelaySeek::Analysis analysis;
+
+    for (auto _ : state)
+    {
+        analysis.reset();
+        analysis.analyse (window, 8, fourPairs, [] (const DelaySeek::Decision&) {});
+        benchmark::DoNotOptimize (analysis.getCorrelation (0).maxLag);
+    }
+}
+BENCHMARK (delaySeekWindow)->Arg (2)->Arg (4)->ArgNames ({ "pairs" })->Unit (benchmark::kMillisecond);
+
 // 7.1 blocks with the channel-order correction active (host order differs from the selected one).
 void processBlockWithOrderCorrection (benchmark::State& state)
 {

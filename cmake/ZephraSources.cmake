@@ -8,10 +8,15 @@ set(ZEPHRA_SOURCES
     framework/processor/TsJuceUndoableAction.cpp
     framework/processor/TsLatencyBypass.cpp
     framework/processor/TsMachineStore.cpp
+    dsp/downmix/DelayCalculationThread.cpp
+    dsp/downmix/DelaySeekAnalysis.cpp
+    dsp/downmix/DownmixerAlgo.cpp
     dsp/downmix/DownmixMeters.cpp
     dsp/downmix/DownmixParameterTable.cpp
     dsp/downmix/DownmixParameterText.cpp
     dsp/downmix/DownmixVocabulary.cpp
+    dsp/downmix/MonitorCrossfade.cpp
+    dsp/downmix/SurroundDelays.cpp
     dsp/downmix/ZephraDownmixProcessor.cpp
     dsp/spectral/Fft.cpp
     dsp/spectral/FftFilter.cpp

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "dsp/downmix/DownmixParameterIndex.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -34,32 +35,44 @@ using namespace zephra::test;
 
 TEST (Allocation, AudioCallbacksAndHostAutomationAllocateNothingOncePrepared)
 {
-    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
-    setSelector (*processor, Index::routing, 4); // differs from the host's NM: the correction runs
-    processor->prepareToPlay (48000.0, 512);
-
-    int allocations = -1;
-    std::thread audioThread ([&]
+    namespace Idx = DownmixParameterIndex;
+    // The default chain, then every stage switched on, with the delay seek handing windows over and
+    // the monitor switches cross-fading.
+    for (const bool allStages : { false, true })
     {
-        juce::AudioBuffer<float> block (8, 512);
-        juce::AudioBuffer<float> oversized (8, 2048);
-        juce::MidiBuffer midi;
-        block.clear();
-        oversized.clear();
+        auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+        setSelector (*processor, Index::routing, 4); // differs from the host's NM: the correction runs
+        if (allStages)
+            for (const int index : { Idx::shelfLRsOn, Idx::shelfLRsrOn, Idx::highPassOn, Idx::bassFoldOn, Idx::lfeEnable, Idx::seekDelay })
+                setQuietly (*processor, index, 1.0f);
+        processor->prepareToPlay (48000.0, 512);
 
-        const AllocationCounter counter;
-        for (int b = 0; b < 40; ++b)
+        int allocations = -1;
+        std::thread audioThread ([&]
         {
-            processor->setParameter (Index::trimC, b % 2 == 0 ? 0.25f : 0.75f); // automation on the audio thread
-            if (b % 20 < 10)
-                processor->processBlock (block, midi);
-            else
-                processor->processBlockBypassed (block, midi);
-        }
-        processor->processBlock (oversized, midi);
-        allocations = counter.count();
-    });
-    audioThread.join();
+            juce::AudioBuffer<float> block (8, 512);
+            juce::AudioBuffer<float> oversized (8, 2048);
+            juce::MidiBuffer midi;
+            block.clear();
+            oversized.clear();
 
-    EXPECT_EQ (allocations, 0);
+            const AllocationCounter counter;
+            for (int b = 0; b < 40; ++b)
+            {
+                processor->setParameter (Index::trimC, b % 2 == 0 ? 0.25f : 0.75f); // automation on the audio thread
+                if (allStages && b % 5 == 0)
+                    processor->setParameter (b % 10 == 0 ? Idx::monitorInOut : Idx::monitorSurroundDownmix, b % 20 < 10 ? 0.0f : 1.0f);
+                if (b % 20 < 10)
+                    processor->processBlock (block, midi);
+                else
+                    processor->processBlockBypassed (block, midi);
+            }
+            processor->processBlock (oversized, midi);
+            allocations = counter.count();
+        });
+        audioThread.join();
+
+        EXPECT_EQ (allocations, 0) << (allStages ? "all stages" : "defaults");
+        setQuietly (*processor, Idx::seekDelay, 0.0f);
+    }
 }

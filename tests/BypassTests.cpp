@@ -10,7 +10,7 @@ struct BypassRun
 {
     explicit BypassRun (int blockSizeToUse) : blockSize (blockSizeToUse)
     {
-        processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3, Set::create5point1());
+        processor = makeProcessor<PassThroughProcessor> (juce::AudioProcessor::wrapperType_VST3, Set::create5point1());
         setSelector (*processor, Index::routing, 1);
         processor->prepareToPlay (48000.0, blockSize);
     }

@@ -59,7 +59,7 @@ TEST (ChannelOrders, ProcessBlockCorrectsOnlyWhenOrdersDiffer)
 {
     juce::MidiBuffer midi;
 
-    auto aax = makeProcessor (juce::AudioProcessor::wrapperType_AAX, Set::create5point1());
+    auto aax = makeProcessor<PassThroughProcessor> (juce::AudioProcessor::wrapperType_AAX, Set::create5point1());
     setSelector (*aax, Index::routing, 1); // ITU on a host whose own order is Film
     aax->prepareToPlay (48000.0, 32);
     auto block = labelledBlock (6, 32);
@@ -67,7 +67,7 @@ TEST (ChannelOrders, ProcessBlockCorrectsOnlyWhenOrdersDiffer)
     EXPECT_EQ (block.getSample (1, 0), 3.0f);
     EXPECT_EQ (block.getSample (2, 0), 2.0f);
 
-    auto vst3 = makeProcessor (juce::AudioProcessor::wrapperType_VST3, Set::create5point1());
+    auto vst3 = makeProcessor<PassThroughProcessor> (juce::AudioProcessor::wrapperType_VST3, Set::create5point1());
     setSelector (*vst3, Index::routing, 1); // ITU is the host's own order
     vst3->prepareToPlay (48000.0, 32);
     auto unchanged = labelledBlock (6, 32);

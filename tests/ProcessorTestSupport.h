@@ -11,12 +11,20 @@ namespace zephra::test
 using Set = juce::AudioChannelSet;
 using Wrapper = juce::AudioProcessor::WrapperType;
 
+// The product with its processing taken out, for tests of what the framework does around it
+// (channel order, bypass): the signal leaves as it came.
+struct PassThroughProcessor : ZephraDownmixProcessor
+{
+    void processAudio (juce::AudioBuffer<float>&) override {}
+};
+
 // A processor as a given wrapper would create it, on the given input bus with a stereo output.
-inline std::unique_ptr<ZephraDownmixProcessor> makeProcessor (Wrapper wrapper = juce::AudioProcessor::wrapperType_Undefined,
-                                                              Set input = Set::create7point1(), Set output = Set::stereo())
+template <typename Processor = ZephraDownmixProcessor>
+std::unique_ptr<ZephraDownmixProcessor> makeProcessor (Wrapper wrapper = juce::AudioProcessor::wrapperType_Undefined,
+                                                       Set input = Set::create7point1(), Set output = Set::stereo())
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
-    auto processor = std::make_unique<ZephraDownmixProcessor>();
+    std::unique_ptr<ZephraDownmixProcessor> processor = std::make_unique<Processor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     juce::AudioProcessor::BusesLayout layout;

@@ -1,13 +1,48 @@
 #include "ZephraDownmixProcessor.h"
-#include "DownmixParameterTable.h"
+#include "DownmixParameterIndex.h"
 #include "DownmixParameterText.h"
+#include "DownmixScales.h"
 #include "../../framework/processor/TsSelector.h"
 
 namespace
 {
+namespace Idx = DownmixParameterIndex;
+
 constexpr float productUndoThreshold = 0.00001f;
 constexpr int largestFrameRateCode = 12;
 constexpr int fallbackFrameRateCode = 6;
+constexpr double initialSampleRate = 44100.0;
+constexpr double bassFoldLowEdgeHz = 90.0;
+constexpr double bassFoldHighEdgeHz = 170.0;
+constexpr int soloFunction = 1; // "NodeFunction" and "MeterFunction": 0 "Mute", 1 "Solo"
+
+// The other member of a linked pair of parameters, stored as pairs of adjacent indices.
+int partnerOf (int index, int firstOfPairs) noexcept
+{
+    return (index - firstOfPairs) % 2 == 0 ? index + 1 : index - 1;
+}
+
+int pairNodeOf (int member) noexcept
+{
+    switch (member)
+    {
+        case Idx::soloMuteL:   case Idx::soloMuteR:   return Idx::soloMuteLR;
+        case Idx::soloMuteLs:  case Idx::soloMuteRs:  return Idx::soloMuteLRs;
+        default:                                      return Idx::soloMuteLRsr;
+    }
+}
+
+// The node switches with the internal channel each one silences.
+struct NodeSwitch
+{
+    int index, channel;
+};
+constexpr NodeSwitch nodeSwitches[] = {
+    { Idx::soloMuteC, DownmixerAlgo::chC },     { Idx::soloMuteL, DownmixerAlgo::chL },
+    { Idx::soloMuteR, DownmixerAlgo::chR },     { Idx::soloMuteLs, DownmixerAlgo::chLs },
+    { Idx::soloMuteRs, DownmixerAlgo::chRs },   { Idx::soloMuteLsr, DownmixerAlgo::chLsr },
+    { Idx::soloMuteRsr, DownmixerAlgo::chRsr }, { Idx::soloMuteLfe, DownmixerAlgo::chLfe },
+};
 } // namespace
 
 juce::AudioProcessor::BusesProperties ZephraDownmixProcessor::downmixBuses()
@@ -56,10 +91,44 @@ void ZephraDownmixProcessor::createParameters()
     }
 }
 
+void ZephraDownmixProcessor::initialiseProductState()
+{
+    setTrimRange (0.0f, 1.0f);
+    setOutputTrimRange (0.0f, 1.0f);
+    setDelayMaximum (1.0f);
+    for (auto& result : seekResults)
+    {
+        result.finished.store (false, std::memory_order_relaxed);
+        result.valid.store (false, std::memory_order_relaxed);
+        result.lag.store (0, std::memory_order_relaxed);
+        result.votes.store (0, std::memory_order_relaxed);
+    }
+    for (auto& offset : linkOffsets)
+        offset.store (0.0f, std::memory_order_relaxed);
+    monitorCrossfade.reset();
+}
+
 void ZephraDownmixProcessor::initialiseProduct()
 {
     setUndoThreshold (productUndoThreshold);
+    initialise (initialSampleRate);
+    getDelayCalculationThread().addListener (this);
+    applyAllParametersToEngine();
     setLatencySamples (reportedLatency);
+}
+
+void ZephraDownmixProcessor::shutdownProduct()
+{
+    getDelayCalculationThread().removeListener (this);
+}
+
+void ZephraDownmixProcessor::prepareProduct (double sampleRate, int largestBlock)
+{
+    const int width = getRoutingChannelCount();
+    prepareEngine (sampleRate, width, largestBlock);
+    getDelayCalculationThread().setEightChannels (width > 6);
+    // The feeds were just cleared: a fade armed before would fade from silence.
+    monitorCrossfade.reset();
 }
 
 //==============================================================================
@@ -171,10 +240,386 @@ juce::String ZephraDownmixProcessor::getLayoutSuffix (const juce::String& text)
     return text;
 }
 
-//==============================================================================
-void ZephraDownmixProcessor::handleParameterChange (int) {}
 
-void ZephraDownmixProcessor::processAudio (juce::AudioBuffer<float>&)
+//==============================================================================
+void ZephraDownmixProcessor::write (int index, float value)
 {
-    // Internal order keeps L and R in channels 0 and 1: the stereo result is the front pair for now.
+    setParameterInternal (index, value, true, false, false, true);
+}
+
+void ZephraDownmixProcessor::handleParameterChange (int index)
+{
+    const auto& record = getParamRecord (index);
+    if (record.getPrevious() == record.getValue())
+        return;
+
+    switch (index)
+    {
+        case Idx::delayLs: case Idx::delayRs: case Idx::delayLsr: case Idx::delayRsr:
+        {
+            const float maximum = delayMaximum.load (std::memory_order_relaxed);
+            linkPartner (index, partnerOf (index, Idx::delayLs), Idx::msLink, 0.0f, maximum);
+            if (getParameterValue (index) > maximum)
+                write (index, maximum);
+            else
+                applyToEngine (index);
+            return;
+        }
+        case Idx::panLeft: case Idx::panRight:
+            linkPartner (index, partnerOf (index, Idx::panLeft), Idx::hazeLink, 0.0f, 1.0f);
+            applyToEngine (index);
+            return;
+        case Idx::soloMuteL: case Idx::soloMuteR: case Idx::soloMuteLs:
+        case Idx::soloMuteRs: case Idx::soloMuteLsr: case Idx::soloMuteRsr:
+            updatePairSoloMute (index, partnerOf (index, Idx::soloMuteL), pairNodeOf (index));
+            return;
+        case Idx::soloMuteLR: case Idx::soloMuteLRs: case Idx::soloMuteLRsr:
+            if (record.isTouchedByGui())
+                writePairMembersFromNode (index);
+            return;
+        case Idx::trimC: case Idx::trimLfe:
+            if (! clampWritesBack (index, trimRange.low, trimRange.high))
+                applyToEngine (index);
+            return;
+        case Idx::trimLRMid: case Idx::trimLRSide: case Idx::trimLRsMid:
+        case Idx::trimLRsSide: case Idx::trimLRsrMid: case Idx::trimLRsrSide:
+            linkPartner (index, partnerOf (index, Idx::trimLRMid), Idx::msLink, trimRange.low, trimRange.high);
+            if (! clampWritesBack (index, trimRange.low, trimRange.high))
+                applyToEngine (index);
+            return;
+        case Idx::trimOutputL: case Idx::trimOutputR:
+            linkPartner (index, partnerOf (index, Idx::trimOutputL), Idx::opLink, outputTrimRange.low, outputTrimRange.high);
+            if (! clampWritesBack (index, outputTrimRange.low, outputTrimRange.high))
+                applyToEngine (index);
+            return;
+        case Idx::monitorInOut:
+            applyToEngine (index);
+            monitorCrossfade.arm (MonitorCrossfade::inOut);
+            return;
+        case Idx::monitorSurroundDownmix:
+            applyToEngine (index);
+            monitorCrossfade.arm (MonitorCrossfade::surroundDownmix);
+            return;
+        case Idx::msLink: case Idx::opLink: case Idx::hazeLink:
+            captureLinkOffsets (index);
+            return;
+        case Idx::bassFoldCutoff:
+            applyBassFoldCutoff (true);
+            return;
+        case Idx::seekDelay:
+            if (isOn (index))
+                beginSeek();
+            else
+                finishSeek();
+            return;
+        default:
+            applyToEngine (index);
+            return;
+    }
+}
+
+void ZephraDownmixProcessor::applyAllParametersToEngine()
+{
+    for (int index = 0; index < getNumHostParameters(); ++index)
+        applyToEngine (index);
+}
+
+void ZephraDownmixProcessor::applyToEngine (int index)
+{
+    const float value = getParameterValue (index);
+    switch (index)
+    {
+        case Idx::shelfLRsCutoff: case Idx::shelfLRsGain:   applyShelf (shelfLRs); break;
+        case Idx::shelfLRsOn:                                setShelfEnabled (shelfLRs, value != 0.0f); break;
+        case Idx::shelfLRsrCutoff: case Idx::shelfLRsrGain: applyShelf (shelfLRsr); break;
+        case Idx::shelfLRsrOn:                               setShelfEnabled (shelfLRsr, value != 0.0f); break;
+        case Idx::highPassCutoff:                            setHighPass (value); break;
+        case Idx::highPassOn:                                setHighPassEnabled (value != 0.0f); break;
+        case Idx::bassFoldCutoff:                            applyBassFoldCutoff (false); break;
+        case Idx::bassFoldOn:                                setBassFoldEnabled (value != 0.0f); break;
+        case Idx::monitorInOut: case Idx::monitorSurroundDownmix:
+            setMonitorSwitches (isOn (Idx::monitorSurroundDownmix), isOn (Idx::monitorInOut));
+            break;
+        case Idx::delayEnable:                               setDelayEnabled (value != 0.0f); break;
+        case Idx::delayLs: case Idx::delayRs: case Idx::delayLsr: case Idx::delayRsr:
+            setDelay (index - Idx::delayLs, value);
+            break;
+        case Idx::panLeft: case Idx::panRight:               setPan (index - Idx::panLeft, value); break;
+        case Idx::lfeEnable:                                 setLfeEnabled (value != 0.0f); break;
+        case Idx::trimC: case Idx::trimLRMid: case Idx::trimLRSide: case Idx::trimLRsMid:
+        case Idx::trimLRsSide: case Idx::trimLRsrMid: case Idx::trimLRsrSide: case Idx::trimLfe:
+            setNodeTrim (index - Idx::trimC, DownmixScales::levelToDb (value));
+            break;
+        case Idx::trimOutputL: case Idx::trimOutputR:
+            setOutputTrim (index - Idx::trimOutputL, DownmixScales::levelToDb (value));
+            break;
+        case Idx::coefficientC:    setCoefficient (coefficientC, coefficientDb (TsSelector::fromValue (value))); break;
+        case Idx::coefficientLRs:  setCoefficient (coefficientLRs, coefficientDb (TsSelector::fromValue (value))); break;
+        case Idx::coefficientLfe:  setCoefficient (coefficientLfe, coefficientDb (TsSelector::fromValue (value))); break;
+        case Idx::coefficientLRsr: setCoefficient (coefficientLRsr, coefficientDb (TsSelector::fromValue (value))); break;
+        // 88..103, 9022..9025 and 9115 belong to the bass-fold stage, which takes them up itself.
+        default: break;
+    }
+}
+
+void ZephraDownmixProcessor::applyShelf (int pair)
+{
+    const int cutoff = pair == shelfLRs ? Idx::shelfLRsCutoff : Idx::shelfLRsrCutoff;
+    setShelf (pair, getParameterValue (cutoff), getParameterValue (cutoff + 1));
+}
+
+void ZephraDownmixProcessor::applyBassFoldCutoff (bool undoable)
+{
+    // The transition's upper edge stays at 170/90 of the cutoff. Pushing all parameters (construction,
+    // presets) must not leave entries of its own in the undo history.
+    const float cutoff = getParameterValue (Idx::bassFoldCutoff);
+    const auto edgeDistance = static_cast<float> (DownmixScales::hzToFrequency (bassFoldHighEdgeHz)
+                                                  - DownmixScales::hzToFrequency (bassFoldLowEdgeHz));
+    setParameterInternal (Idx::maxFreq, cutoff + edgeDistance, true, false, false, undoable);
+    setParameterInternal (Idx::minFreq, cutoff, true, false, false, undoable);
+    setBassFoldFrequency (static_cast<float> (DownmixScales::frequencyToHz (cutoff)));
+}
+
+void ZephraDownmixProcessor::linkPartner (int self, int partner, int linkIndex, float low, float high)
+{
+    // Only the user's own movement in the editor drags the partner: host automation and the
+    // partner's echo never propagate.
+    if (! isOn (linkIndex) || ! getParamRecord (self).isTouchedByGui())
+        return;
+
+    const float offset = linkOffsets[static_cast<size_t> (self)].load (std::memory_order_relaxed);
+    write (partner, juce::jlimit (low, juce::jmax (low, high), getParameterValue (self) + offset));
+}
+
+bool ZephraDownmixProcessor::clampWritesBack (int index, float low, float high)
+{
+    const float value = getParameterValue (index);
+    const float limited = juce::jlimit (low, juce::jmax (low, high), value);
+    if (limited == value)
+        return false;
+
+    write (index, limited);
+    return true;
+}
+
+void ZephraDownmixProcessor::updatePairSoloMute (int self, int partner, int node)
+{
+    if (isOn (Idx::hazeLink) && isOn (self) != isOn (partner))
+        write (partner, getParameterValue (self));
+
+    if (getParamRecord (self).isTouchedByGui())
+        write (node, isOn (self) && isOn (partner) ? 1.0f : 0.0f);
+}
+
+void ZephraDownmixProcessor::writePairMembersFromNode (int node)
+{
+    const int first = node == Idx::soloMuteLR ? Idx::soloMuteL : (node == Idx::soloMuteLRs ? Idx::soloMuteLs : Idx::soloMuteLsr);
+    const float state = isOn (node) ? 1.0f : 0.0f;
+    write (first, state);
+    write (first + 1, state);
+}
+
+void ZephraDownmixProcessor::captureOffsets (int first, int second)
+{
+    const float difference = getParameterValue (second) - getParameterValue (first);
+    linkOffsets[static_cast<size_t> (first)].store (difference, std::memory_order_relaxed);
+    linkOffsets[static_cast<size_t> (second)].store (-difference, std::memory_order_relaxed);
+}
+
+void ZephraDownmixProcessor::captureLinkOffsets (int linkIndex)
+{
+    switch (linkIndex)
+    {
+        case Idx::msLink:
+            for (int mid = Idx::trimLRMid; mid <= Idx::trimLRsrMid; mid += 2)
+                captureOffsets (mid, mid + 1);
+            captureOffsets (Idx::delayLs, Idx::delayRs);
+            captureOffsets (Idx::delayLsr, Idx::delayRsr);
+            break;
+        case Idx::opLink:   captureOffsets (Idx::trimOutputL, Idx::trimOutputR); break;
+        case Idx::hazeLink: captureOffsets (Idx::panLeft, Idx::panRight); break;
+        default: break;
+    }
+}
+
+void ZephraDownmixProcessor::setTrimRange (float low, float high) noexcept
+{
+    trimRange.low.store (low, std::memory_order_relaxed);
+    trimRange.high.store (high, std::memory_order_relaxed);
+}
+
+void ZephraDownmixProcessor::setOutputTrimRange (float low, float high) noexcept
+{
+    outputTrimRange.low.store (low, std::memory_order_relaxed);
+    outputTrimRange.high.store (high, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void ZephraDownmixProcessor::beginSeek()
+{
+    for (auto& result : seekResults)
+    {
+        result.finished.store (false, std::memory_order_relaxed);
+        result.valid.store (false, std::memory_order_relaxed);
+    }
+    getDelayCalculationThread().beginSeek();
+    setSeeking (true);
+    getDelayCalculationThread().setCollecting (true);
+}
+
+void ZephraDownmixProcessor::finishSeek()
+{
+    setSeeking (false);
+    getDelayCalculationThread().setCollecting (false);
+
+    for (int surround = 0; surround < static_cast<int> (seekResults.size()); ++surround)
+    {
+        auto& result = seekResults[static_cast<size_t> (surround)];
+        if (! result.finished.load (std::memory_order_relaxed) || ! result.valid.load (std::memory_order_relaxed))
+            continue;
+
+        const double ms = result.lag.load (std::memory_order_relaxed) * 1000.0 / getEngineSampleRate();
+        write (Idx::delayLs + surround, juce::jlimit (0.0f, 1.0f, static_cast<float> (ms / 100.0)));
+        result.finished.store (false, std::memory_order_relaxed);
+    }
+}
+
+void ZephraDownmixProcessor::delayFound (int channel, int lag, int votes, int result)
+{
+    if (channel < 0 || channel >= static_cast<int> (seekResults.size()))
+        return;
+
+    auto& slot = seekResults[static_cast<size_t> (channel)];
+    slot.valid.store (result == NotifyDelayListener::found, std::memory_order_relaxed);
+    if (result == NotifyDelayListener::found)
+    {
+        slot.lag.store (lag, std::memory_order_relaxed);
+        slot.votes.store (votes, std::memory_order_relaxed);
+    }
+    slot.finished.store (true, std::memory_order_relaxed);
+}
+
+//==============================================================================
+bool ZephraDownmixProcessor::isSilenced (bool soloFunctionOn, bool anyOn, bool switchOn) noexcept
+{
+    return anyOn && (soloFunctionOn ? ! switchOn : switchOn);
+}
+
+void ZephraDownmixProcessor::applyNodeSoloMute (juce::AudioBuffer<float>& buffer)
+{
+    bool anyOn = false;
+    for (int index = Idx::soloMuteC; index <= Idx::soloMuteLRs; ++index)
+        anyOn = anyOn || isOn (index);
+    if (! anyOn)
+        return;
+
+    const bool solo = TsSelector::fromValue (getParameterValue (Idx::nodeFunction)) == soloFunction;
+    for (const auto& node : nodeSwitches)
+        if (node.channel < buffer.getNumChannels() && isSilenced (solo, anyOn, isOn (node.index)))
+            buffer.clear (node.channel, 0, buffer.getNumSamples());
+}
+
+void ZephraDownmixProcessor::processAudio (juce::AudioBuffer<float>& buffer)
+{
+    // The base hands over blocks of at most the prepared size; this only guards direct callers.
+    const int numSamples = buffer.getNumSamples();
+    for (int start = 0; start < numSamples; start += getBlockCapacity())
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                        juce::jmin (getBlockCapacity(), numSamples - start));
+        processPiece (piece);
+    }
+}
+
+void ZephraDownmixProcessor::processPiece (juce::AudioBuffer<float>& buffer)
+{
+    const int numInputs = juce::jmin (getRoutingChannelCount(), maxChannels, buffer.getNumChannels());
+    applyInputSoloMuteAndPolarity (buffer, getChannelOrder(), numInputs);
+
+    process (buffer);
+    if (getResultLength() != buffer.getNumSamples())
+        return; // the engine cannot run on this bus; the input passes
+
+    selectMonitorFeed (buffer);
+
+    const bool downmix = isMonitoringDownmix();
+    const bool processed = isMonitoringProcessed();
+    // Surround monitoring on a stereo bus is heard elsewhere (the instance link), not here.
+    if (! downmix && getTotalNumOutputChannels() <= 2)
+        buffer.clear();
+
+    if (downmix && processed)
+    {
+        applyOutputSoloMute (buffer);
+        observeOutputs (buffer);
+    }
+    else
+    {
+        juce::AudioBuffer<float> silentOutputs (getSilentChannels(), 2, buffer.getNumSamples());
+        observeOutputs (silentOutputs);
+    }
+}
+
+void ZephraDownmixProcessor::applyInputSoloMuteAndPolarity (juce::AudioBuffer<float>& buffer, int order, int numInputs)
+{
+    bool anyOn = false;
+    for (int input = 0; input < numInputs; ++input)
+        anyOn = anyOn || isOn (Idx::soloMuteInput1 + input);
+
+    const bool solo = TsSelector::fromValue (getParameterValue (Idx::meterFunction)) == soloFunction;
+    const int numSamples = buffer.getNumSamples();
+    for (int input = 0; input < numInputs; ++input)
+    {
+        const int target = getChannelType (order, input);
+        if (target < buffer.getNumChannels() && isSilenced (solo, anyOn, isOn (Idx::soloMuteInput1 + input)))
+            buffer.clear (target, 0, numSamples);
+    }
+
+    observeInputs (buffer);
+
+    // The plain surround input is heard as it comes, without polarity changes.
+    if (! isMonitoringDownmix() && ! isMonitoringProcessed())
+        return;
+    for (int input = 0; input < numInputs; ++input)
+    {
+        const int target = getChannelType (order, input);
+        if (target < buffer.getNumChannels() && isOn (Idx::phaseInvertInput1 + input))
+            buffer.applyGain (target, 0, numSamples, -1.0f);
+    }
+}
+
+void ZephraDownmixProcessor::selectMonitorFeed (juce::AudioBuffer<float>& buffer)
+{
+    monitorCrossfade.beginBlock();
+
+    const bool downmix = isMonitoringDownmix();
+    const bool processed = isMonitoringProcessed();
+    const int numChannels = juce::jmin (getResultChannels(), buffer.getNumChannels());
+    const int numSamples = getResultLength();
+
+    auto& sameIn = getResult (downmix ? Feed::downmixIn : Feed::surroundIn);
+    auto& sameOut = getResult (downmix ? Feed::downmixOut : Feed::surroundOut);
+    auto& shown = processed ? sameOut : sameIn;
+    auto& hidden = processed ? sameIn : sameOut;
+
+    if (monitorCrossfade.isPending (MonitorCrossfade::surroundDownmix))
+    {
+        const auto& otherForm = getResult (downmix ? (processed ? Feed::surroundOut : Feed::surroundIn)
+                                                   : (processed ? Feed::downmixOut : Feed::downmixIn));
+        monitorCrossfade.apply (shown.getArrayOfWritePointers(), otherForm.getArrayOfReadPointers(), numChannels, numSamples);
+    }
+    if (monitorCrossfade.isPending (MonitorCrossfade::inOut))
+        monitorCrossfade.apply (shown.getArrayOfWritePointers(), hidden.getArrayOfReadPointers(), numChannels, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.copyFrom (channel, 0, shown, channel, 0, numSamples);
+}
+
+void ZephraDownmixProcessor::applyOutputSoloMute (juce::AudioBuffer<float>& buffer)
+{
+    const bool anyOn = isOn (Idx::soloMuteOutput1) || isOn (Idx::soloMuteOutput2);
+    const bool solo = TsSelector::fromValue (getParameterValue (Idx::meterFunction)) == soloFunction;
+    for (int side = 0; side < 2; ++side)
+        if (isSilenced (solo, anyOn, isOn (Idx::soloMuteOutput1 + side)))
+            buffer.clear (side, 0, buffer.getNumSamples());
 }

@@ -1,12 +1,34 @@
 #pragma once
 
+#include "DownmixerAlgo.h"
+#include "DownmixParameterTable.h"
+#include "MonitorCrossfade.h"
+#include "NotifyDelayListener.h"
 #include "../../framework/processor/TsJuceProcessorBase.h"
 
+#include <array>
+#include <atomic>
+
 // The product processor: folds a 5.1 or 7.1 input to stereo.
-class ZephraDownmixProcessor : public TsJuceProcessorBase
+class ZephraDownmixProcessor : public TsJuceProcessorBase,
+                               public DownmixerAlgo,
+                               public NotifyDelayListener
 {
 public:
     static constexpr int reportedLatency = 3072;
+
+    // The engine's names win over those of the processor base's own delay line.
+    using DownmixerAlgo::process;
+    using DownmixerAlgo::setDelay;
+
+    // One delay-seek result per surround channel (0 Ls, 1 Rs, 2 Lsr, 3 Rsr), written by the seek thread.
+    struct SeekResult
+    {
+        std::atomic<bool> finished { false };
+        std::atomic<bool> valid { false };
+        std::atomic<int> lag { 0 };
+        std::atomic<int> votes { 0 };
+    };
 
     ZephraDownmixProcessor();
     ~ZephraDownmixProcessor() override;
@@ -36,9 +58,31 @@ public:
     juce::String getLayoutSuffix (const juce::String& text) override;
     juce::String getRegistryKeyName() override { return "ZephraDownmix_1"; }
 
+    void initialiseProductState() override;
     void initialiseProduct() override;
+    void shutdownProduct() override;
+    void prepareProduct (double sampleRate, int largestBlock) override;
     void handleParameterChange (int index) override;
     void processAudio (juce::AudioBuffer<float>& buffer) override;
+
+    // Pushes every host parameter into the engine, without the link, clamp and write-back rules.
+    void applyAllParametersToEngine();
+
+    // [seek thread]
+    void delayFound (int channel, int lag, int votes, int result) override;
+    const SeekResult& getSeekResult (int channel) const noexcept { return seekResults[static_cast<size_t> (juce::jlimit (0, 3, channel))]; }
+
+    // [audio thread]
+    void applyNodeSoloMute (juce::AudioBuffer<float>& buffer) override;
+
+    // [message thread] The editor narrows the normalised ranges to those of its controls.
+    void setTrimRange (float low, float high) noexcept;
+    void setOutputTrimRange (float low, float high) noexcept;
+    void setDelayMaximum (float maximum) noexcept { delayMaximum.store (maximum, std::memory_order_relaxed); }
+
+    // [message thread] Takes the current distances of the pairs a link parameter ties together; the
+    // editor calls it when a gesture on a linked control begins.
+    void captureLinkOffsets (int linkIndex);
 
     int getShowMenuParameterIndex() override { return 9100; }
     int getUndoParameterIndex() override { return 9101; }
@@ -60,9 +104,43 @@ public:
     int getSkippedParameterIndex() override { return noParameter; }
 
 private:
+    struct Range
+    {
+        std::atomic<float> low { 0.0f }, high { 1.0f };
+    };
+
     static BusesProperties downmixBuses();
     void createParameters();
     int resolveFrameRateCode (float value);
+
+    bool isOn (int index) const noexcept { return getParameterValue (index) != 0.0f; }
+    void write (int index, float value);
+    void applyToEngine (int index);
+    void applyShelf (int pair);
+    void applyBassFoldCutoff (bool undoable);
+    void linkPartner (int self, int partner, int linkIndex, float low, float high);
+    bool clampWritesBack (int index, float low, float high);
+    void updatePairSoloMute (int self, int partner, int node);
+    void writePairMembersFromNode (int node);
+    void captureOffsets (int first, int second);
+    void beginSeek();
+    void finishSeek();
+
+    void processPiece (juce::AudioBuffer<float>& buffer);
+    void applyInputSoloMuteAndPolarity (juce::AudioBuffer<float>& buffer, int order, int numInputs);
+    void selectMonitorFeed (juce::AudioBuffer<float>& buffer);
+    void applyOutputSoloMute (juce::AudioBuffer<float>& buffer);
+    static bool isSilenced (bool soloFunction, bool anyOn, bool switchOn) noexcept;
+
+    // Meter feeds; the metering stage fills them.
+    void observeInputs (juce::AudioBuffer<float>&) {}
+    void observeOutputs (juce::AudioBuffer<float>&) {}
+
+    MonitorCrossfade monitorCrossfade;
+    std::array<std::atomic<float>, DownmixParameters::numHost> linkOffsets {};
+    Range trimRange, outputTrimRange;
+    std::atomic<float> delayMaximum { 1.0f };
+    std::array<SeekResult, 4> seekResults;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZephraDownmixProcessor)
 };
