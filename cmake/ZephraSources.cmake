@@ -8,6 +8,7 @@ set(ZEPHRA_SOURCES
     framework/processor/TsJuceUndoableAction.cpp
     framework/processor/TsLatencyBypass.cpp
     framework/processor/TsMachineStore.cpp
+    dsp/downmix/DownmixParameterParser.cpp
     dsp/downmix/DownmixParameterTable.cpp
     dsp/downmix/DownmixParameterText.cpp
     dsp/downmix/DownmixVocabulary.cpp
