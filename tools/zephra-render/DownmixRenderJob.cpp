@@ -52,7 +52,7 @@ bool DownmixRenderJob::configure (int channels, double rate, juce::String& error
         if (! fits)
         {
             error = code < 0 || code >= TsJuceChannelUser::numOrders ? "unknown routing '" + label + "'"
-                                                                     : "routing " + label + " is not a " + juce::String (fileChannels) + "-channel order";
+                                                                     : "routing " + label + " is not an order for " + juce::String (fileChannels) + " channels";
             return false;
         }
         routingOrder = code;
