@@ -12,6 +12,7 @@ set(ZEPHRA_SOURCES
     dsp/downmix/DelaySeekAnalysis.cpp
     dsp/downmix/DownmixerAlgo.cpp
     dsp/downmix/DownmixMeters.cpp
+    dsp/downmix/DownmixParameterParser.cpp
     dsp/downmix/DownmixParameterTable.cpp
     dsp/downmix/DownmixParameterText.cpp
     dsp/downmix/DownmixVocabulary.cpp

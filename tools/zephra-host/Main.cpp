@@ -1,11 +1,16 @@
 #include "HostedPluginChecks.h"
+#include "HostedRender.h"
 
 namespace
 {
 int usage()
 {
     std::cerr << "usage: zephra-host check PLUGIN_FOLDER [PLUGIN_FOLDER ...]\n"
-                 "  loads the plug-in found in each folder through JUCE's hosting and checks it\n";
+                 "  loads the plug-in found in each folder through JUCE's hosting and checks it\n"
+                 "       zephra-host render PLUGIN_FOLDER INPUT OUTPUT [Key=normalised-value ...]\n"
+                 "  renders a 5.1 or 7.1 file to stereo (32-bit float) through that plug-in, latency removed\n"
+                 "       zephra-host compare A B [TOLERANCE]\n"
+                 "  succeeds when the two files agree sample by sample within TOLERANCE (default 1e-6)\n";
     return 2;
 }
 
@@ -60,6 +65,13 @@ int main (int argc, char* argv[])
         arguments.remove (0);
         return runChecks (arguments);
     }
+
+    const auto command = arguments[0];
+    arguments.remove (0);
+    if (command == "render")
+        return HostedRender::run (arguments);
+    if (command == "compare")
+        return AudioFileComparison::run (arguments);
 
     return usage();
 }

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The built VST3 and LV2, hosted by JUCE, render a 7.1 file exactly as zephra-render does with the
+# same settings (natural units there, normalised values through the wrappers).
+#   check-hosted-render.sh ZEPHRA_RENDER ZEPHRA_DEMO_SCENE ZEPHRA_HOST ARTEFACTS_DIR WORK_DIR
+set -euo pipefail
+render=$1 demo=$2 host=$3 artefacts=$4 work=$5
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+
+"$demo" --seconds 1.5 scene71.wav > /dev/null
+"$render" --float scene71.wav reference.wav \
+    TrimMSC=-6dB LRsFilterOnOff=On LRsFilterGain=-6dB LsDelay=10ms PanLeft=50% LFEEnable=On OPHPFOnOff=On > /dev/null
+
+# The file is in the bus's own order, which the wrappers read with "Auto" routing.
+settings=(0=0.099 54=0.7111111 24=1 23=0.7111111 35=0.1 39=0.5 53=1 29=1)
+for format in VST3 LV2; do
+    "$host" render "$artefacts/$format" scene71.wav "hosted-$format.wav" "${settings[@]}"
+    "$host" compare reference.wav "hosted-$format.wav" 1e-6
+done

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, installs the plug-ins for this user and renders the demo scene:
+#   ~/.vst3/ZephraDownmix.vst3, ~/.vst/libZephraDownmix.so, ~/.lv2/ZephraDownmix.lv2,
+#   ~/.local/bin/ZephraDownmix (standalone);
+#   build/demo/zephra-demo-71.wav (7.1 scene) -> build/demo/zephra-demo-stereo.wav (stereo downmix).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/install-deps.sh
+scripts/build.sh release
+
+artefacts=build/ZephraDownmix_artefacts/Release
+install_copy() { # source, destination folder
+    mkdir -p "$2"
+    rm -rf "$2/$(basename "$1")"
+    cp -R "$1" "$2/"
+    echo "installed $2/$(basename "$1")"
+}
+install_copy "$artefacts/VST3/ZephraDownmix.vst3" "$HOME/.vst3"
+install_copy "$artefacts/VST/libZephraDownmix.so" "$HOME/.vst"
+install_copy "$artefacts/LV2/ZephraDownmix.lv2" "$HOME/.lv2"
+install_copy "$artefacts/Standalone/ZephraDownmix" "$HOME/.local/bin"
+
+mkdir -p build/demo
+build/tools/zephra-demo-scene build/demo/zephra-demo-71.wav
+build/tools/zephra-render --seek-delay build/demo/zephra-demo-71.wav build/demo/zephra-demo-stereo.wav

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+// Streams a whole file through a block processor that delays its output by a reported latency, and
+// writes an output aligned with the input: the first `latency` output samples are dropped and the
+// input is followed by silence until the tail is out. Memory stays at one block whatever the length.
+class StreamingRender
+{
+public:
+    struct Channels
+    {
+        int processorChannels = 0;     // width of the buffer the processor gets
+        juce::Array<int> inputSlots;   // processor channel of each file channel
+        juce::Array<int> outputSlots;  // processor channel of each output file channel
+    };
+
+    struct Hooks
+    {
+        std::function<void (juce::AudioBuffer<float>&)> process;
+        std::function<int()> latency;   // asked after the first block (some wrappers only know it then)
+        std::function<void (juce::int64 done, juce::int64 total)> progress; // optional
+    };
+
+    // Linear peaks per file channel, filled by run().
+    juce::Array<float> inputPeaks, outputPeaks;
+
+    // False with a one-line reason when reading or writing fails.
+    bool run (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Channels& channels, int blockSize,
+              const Hooks& hooks, juce::String& error);
+};
+
+// "-3.1 dBFS", or "-inf dBFS" for silence.
+juce::String peakText (float linearPeak);

@@ -1,0 +1,179 @@
+#include "HostedRender.h"
+#include "HostedPluginChecks.h"
+#include "../common/AudioFileIO.h"
+#include "../common/StreamingRender.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr int blockSize = 1024;
+
+int fail (const juce::String& reason)
+{
+    std::cerr << "zephra-host: " << reason << "\n";
+    return 1;
+}
+
+juce::File argumentFile (const juce::String& name)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (name);
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& key)
+{
+    const auto& parameters = plugin.getParameters();
+    if (key.containsOnly ("0123456789"))
+        return parameters[key.getIntValue()];
+
+    for (auto* parameter : parameters)
+    {
+        const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+        if (parameter->getName (256).equalsIgnoreCase (key) || (hosted != nullptr && hosted->getParameterID() == key))
+            return parameter;
+    }
+    return nullptr;
+}
+
+bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& assignments, juce::String& error)
+{
+    for (const auto& assignment : assignments)
+    {
+        const auto key = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+        auto* parameter = findParameter (plugin, key);
+        const double value = text.getDoubleValue();
+        if (parameter == nullptr || ! assignment.containsChar ('='))
+        {
+            error = "unknown parameter '" + key + "'";
+            return false;
+        }
+        if (! text.containsOnly ("0123456789.eE-+") || value < 0.0 || value > 1.0)
+        {
+            error = "bad value '" + text + "' for " + key + ": expected a normalised value 0..1";
+            return false;
+        }
+        parameter->setValue (static_cast<float> (value));
+    }
+    return true;
+}
+} // namespace
+
+namespace HostedRender
+{
+int run (const juce::StringArray& arguments)
+{
+    if (arguments.size() < 3)
+        return fail ("usage: zephra-host render PLUGIN_FOLDER INPUT OUTPUT [Key=normalised-value ...]");
+
+    const auto input = argumentFile (arguments[1]), output = argumentFile (arguments[2]);
+    if (AudioFileIO::isSameFile (input, output))
+        return fail ("output is the input file: " + output.getFullPathName());
+
+    juce::AudioPluginFormatManager pluginFormats;
+    pluginFormats.addDefaultFormats();
+    juce::AudioFormatManager fileFormats;
+    fileFormats.registerBasicFormats();
+
+    juce::String error;
+    const auto reader = AudioFileIO::openReader (fileFormats, input, error);
+    if (reader == nullptr)
+        return fail (error);
+    const int fileChannels = static_cast<int> (reader->numChannels);
+    if (fileChannels != 6 && fileChannels != 8)
+        return fail ("input has " + juce::String (fileChannels) + " channels; 6 (5.1) or 8 (7.1) are needed");
+
+    auto plugin = loadPluginFrom (pluginFormats, argumentFile (arguments[0]), error);
+    if (plugin == nullptr)
+        return fail (error);
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (fileChannels == 6 ? juce::AudioChannelSet::create5point1() : juce::AudioChannelSet::create7point1());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    if (! plugin->setBusesLayout (layout))
+        return fail (plugin->getPluginDescription().pluginFormatName + " plug-in refuses " + juce::String (fileChannels)
+                     + " channels in, stereo out");
+
+    auto remaining = arguments;
+    remaining.removeRange (0, 3);
+    if (! applySettings (*plugin, remaining, error))
+        return fail (error);
+
+    AudioFileIO::AtomicWriter writer;
+    if (! writer.open (output, { reader->sampleRate, 2, true }, error))
+        return fail (error);
+
+    plugin->prepareToPlay (reader->sampleRate, blockSize);
+    juce::MidiBuffer midi;
+    StreamingRender::Hooks hooks;
+    hooks.process = [&] (juce::AudioBuffer<float>& block) { plugin->processBlock (block, midi); };
+    hooks.latency = [&] { return plugin->getLatencySamples(); }; // LV2 reports it only after a block
+
+    StreamingRender::Channels channels;
+    channels.processorChannels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    for (int channel = 0; channel < fileChannels; ++channel)
+        channels.inputSlots.add (channel);
+    channels.outputSlots.addArray ({ 0, 1 });
+
+    StreamingRender streaming;
+    const bool rendered = streaming.run (*reader, writer.writer(), channels, blockSize, hooks, error);
+    plugin->releaseResources();
+    if (! rendered || ! writer.commit (error))
+        return fail (error);
+
+    std::cout << plugin->getPluginDescription().pluginFormatName << " render: latency " << plugin->getLatencySamples()
+              << ", output peak L " << peakText (streaming.outputPeaks[0]) << ", R " << peakText (streaming.outputPeaks[1])
+              << "\nwrote " << output.getFullPathName() << "\n";
+    return 0;
+}
+} // namespace HostedRender
+
+namespace AudioFileComparison
+{
+int run (const juce::StringArray& arguments)
+{
+    if (arguments.size() < 2)
+        return fail ("usage: zephra-host compare A B [TOLERANCE]");
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::String error;
+    const auto a = AudioFileIO::openReader (formats, argumentFile (arguments[0]), error);
+    const auto b = a != nullptr ? AudioFileIO::openReader (formats, argumentFile (arguments[1]), error) : nullptr;
+    if (b == nullptr)
+        return fail (error);
+
+    if (a->numChannels != b->numChannels || a->lengthInSamples != b->lengthInSamples || a->sampleRate != b->sampleRate)
+        return fail ("files differ in shape: " + juce::String (a->numChannels) + " ch x " + juce::String (a->lengthInSamples)
+                     + " at " + juce::String (a->sampleRate) + " Hz vs " + juce::String (b->numChannels) + " ch x "
+                     + juce::String (b->lengthInSamples) + " at " + juce::String (b->sampleRate) + " Hz");
+
+    const double tolerance = arguments.size() > 2 ? arguments[2].getDoubleValue() : 1.0e-6;
+    const int channels = static_cast<int> (a->numChannels);
+    juce::AudioBuffer<float> blockA (channels, blockSize), blockB (channels, blockSize);
+    double largest = 0.0;
+    juce::int64 where = 0;
+    int whichChannel = 0;
+    for (juce::int64 start = 0; start < a->lengthInSamples; start += blockSize)
+    {
+        const int count = static_cast<int> (std::min<juce::int64> (blockSize, a->lengthInSamples - start));
+        a->read (&blockA, 0, count, start, true, true);
+        b->read (&blockB, 0, count, start, true, true);
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < count; ++i)
+            {
+                const double difference = std::abs (static_cast<double> (blockA.getSample (channel, i)) - blockB.getSample (channel, i));
+                if (! (difference <= largest)) // NaN counts as a difference
+                {
+                    largest = std::isnan (difference) ? std::numeric_limits<double>::infinity() : difference;
+                    where = start + i;
+                    whichChannel = channel;
+                }
+            }
+    }
+
+    std::cout << "largest difference " << largest << " (channel " << whichChannel << ", sample " << where << "), tolerance "
+              << tolerance << "\n";
+    return largest <= tolerance ? 0 : 1;
+}
+} // namespace AudioFileComparison

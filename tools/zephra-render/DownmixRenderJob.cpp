@@ -1,0 +1,211 @@
+#include "DownmixRenderJob.h"
+#include "dsp/downmix/DownmixVocabulary.h"
+#include "framework/processor/TsJuceChannelUser.h"
+#include "framework/processor/TsSelector.h"
+
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+constexpr int routingIndex = 0;
+constexpr int monitorInOutIndex = 32;
+constexpr int monitorSrdDwnIndex = 33;
+constexpr int firstDelayIndex = 35; // Ls, Rs, Lsr, Rsr
+constexpr int seekDelayIndex = 9110;
+
+// Standard WAV order: L, R, C, LFE, Ls, Rs (+ Lsr, Rsr).
+constexpr int standardSixChannelOrder = 1;  // "ITU"
+constexpr int standardEightChannelOrder = 4; // "DTS2"
+
+// The seek analyses one window at a time on its own thread and drops windows that arrive while it is
+// busy; offline we hand them over at a pace it can follow. 64 windows cover its final decision (50).
+constexpr int seekWindowLength = 3072;
+constexpr int seekWindows = 64;
+constexpr auto seekWindowPause = std::chrono::milliseconds (25);
+constexpr auto seekSettleTime = std::chrono::milliseconds (250);
+
+void writeQuietly (ZephraDownmixProcessor& processor, int index, float value)
+{
+    processor.setParameterInternal (index, value, false, false, false, false);
+}
+} // namespace
+
+bool DownmixRenderJob::configure (int channels, double rate, juce::String& error)
+{
+    fileChannels = channels;
+    sampleRate = rate;
+    if (fileChannels != 6 && fileChannels != 8)
+    {
+        error = "input has " + juce::String (fileChannels) + " channels; 6 (5.1) or 8 (7.1) are needed";
+        return false;
+    }
+
+    const int standardOrder = fileChannels == 6 ? standardSixChannelOrder : standardEightChannelOrder;
+    routingOrder = standardOrder;
+    const auto takeRouting = [&] (int code, const juce::String& label)
+    {
+        if (code == DownmixVocabulary::autoRouting)
+            return true; // the file's own (standard) order
+        const bool fits = fileChannels == 6 ? TsJuceChannelUser::isSixChannelOrder (code) : TsJuceChannelUser::isEightChannelOrder (code);
+        if (! fits)
+        {
+            error = code < 0 || code >= TsJuceChannelUser::numOrders ? "unknown routing '" + label + "'"
+                                                                     : "routing " + label + " is not an order for " + juce::String (fileChannels) + " channels";
+            return false;
+        }
+        routingOrder = code;
+        return true;
+    };
+
+    if (request.routingName.isNotEmpty()
+        && ! takeRouting (DownmixVocabulary::routingCodeForName (request.routingName.trim()), request.routingName))
+        return false;
+
+    for (const auto& assignment : request.assignments)
+    {
+        DownmixParameterParser::Setting setting;
+        if (! DownmixParameterParser::parseAssignment (assignment, request.normalised, setting, error))
+            return false;
+
+        // The routing names the file's order, so it is taken by name, not as a raw value.
+        if (setting.index == routingIndex)
+        {
+            if (! takeRouting (TsSelector::fromValue (setting.value), assignment.fromFirstOccurrenceOf ("=", false, false)))
+                return false;
+            continue;
+        }
+        settings.add (setting);
+    }
+    return true;
+}
+
+std::unique_ptr<ZephraDownmixProcessor> DownmixRenderJob::makeProcessor() const
+{
+    auto processor = std::make_unique<ZephraDownmixProcessor>();
+
+    writeQuietly (*processor, routingIndex, TsSelector::toValue (routingOrder));
+    writeQuietly (*processor, monitorInOutIndex, request.monitorsOutput() ? 1.0f : 0.0f);
+    writeQuietly (*processor, monitorSrdDwnIndex, request.monitorsDownmix() ? 1.0f : 0.0f);
+    for (const auto& setting : settings)
+        writeQuietly (*processor, setting.index, setting.value);
+
+    const auto surround = fileChannels == 6 ? juce::AudioChannelSet::create5point1() : juce::AudioChannelSet::create7point1();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (surround);
+    // Surround monitoring on a stereo bus is silent by design: the surround feed needs surround outputs.
+    layout.outputBuses.add (writesSurround() ? surround : juce::AudioChannelSet::stereo());
+    processor->setBusesLayout (layout);
+    processor->prepareToPlay (sampleRate, blockSize);
+    return processor;
+}
+
+StreamingRender::Channels DownmixRenderJob::channelsFor (ZephraDownmixProcessor& processor) const
+{
+    // The processor re-seats channels from its host's native order into the routing's meaning, so file
+    // channel p goes where that native order keeps position p; results come out in the internal order.
+    const int hostOrder = processor.getHostDefaultChannelOrder();
+    StreamingRender::Channels channels;
+    channels.processorChannels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    for (int position = 0; position < fileChannels; ++position)
+        channels.inputSlots.add (TsJuceChannelUser::getChannelType (hostOrder, position));
+
+    if (writesSurround())
+        for (int position = 0; position < fileChannels; ++position)
+            channels.outputSlots.add (TsJuceChannelUser::getChannelType (routingOrder, position));
+    else
+        channels.outputSlots.addArray ({ 0, 1 });
+    return channels;
+}
+
+juce::String DownmixRenderJob::seekDelays (juce::AudioFormatReader& reader)
+{
+    auto processor = makeProcessor();
+    const auto channels = channelsFor (*processor);
+    const int numDelays = fileChannels == 8 ? 4 : 2;
+
+    float before[4] {};
+    for (int i = 0; i < numDelays; ++i)
+        before[i] = processor->getParameterValue (firstDelayIndex + i);
+
+    // Windows spread over the whole file, so a silent opening does not decide the result.
+    const juce::int64 fileWindows = std::max<juce::int64> (1, reader.lengthInSamples / seekWindowLength);
+    const juce::int64 stride = std::max<juce::int64> (1, fileWindows / seekWindows);
+
+    juce::AudioBuffer<float> fileBlock (fileChannels, seekWindowLength), block (channels.processorChannels, seekWindowLength);
+    juce::MidiBuffer midi;
+    writeQuietly (*processor, seekDelayIndex, 1.0f);
+    for (int window = 0; window < seekWindows; ++window)
+    {
+        const juce::int64 start = (window * stride) % fileWindows * seekWindowLength;
+        fileBlock.clear();
+        block.clear();
+        reader.read (&fileBlock, 0, seekWindowLength, start, true, true);
+        for (int channel = 0; channel < fileChannels; ++channel)
+            block.copyFrom (channels.inputSlots[channel], 0, fileBlock, channel, 0, seekWindowLength);
+        processor->processBlock (block, midi);
+        std::this_thread::sleep_for (seekWindowPause);
+    }
+    std::this_thread::sleep_for (seekSettleTime);
+    writeQuietly (*processor, seekDelayIndex, 0.0f);
+
+    juce::StringArray found;
+    for (int i = 0; i < numDelays; ++i)
+    {
+        const int index = firstDelayIndex + i;
+        const float value = processor->getParameterValue (index);
+        if (value == before[i])
+            continue;
+        settings.add ({ index, value });
+        found.add (processor->getParameterName (index) + " " + processor->getParameterText (index));
+    }
+    return found.isEmpty() ? "delay seek: no delay found" : "delay seek found: " + found.joinIntoString (", ");
+}
+
+bool DownmixRenderJob::render (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, juce::String& error)
+{
+    auto processor = makeProcessor();
+    juce::MidiBuffer midi;
+
+    StreamingRender::Hooks hooks;
+    hooks.process = [&] (juce::AudioBuffer<float>& block) { processor->processBlock (block, midi); };
+    hooks.latency = [&] { return processor->getLatencySamples(); };
+
+    // Progress only where someone watches it: on a terminal, for files longer than a few seconds.
+    const bool showProgress = isatty (fileno (stderr)) != 0
+                              && reader.lengthInSamples > static_cast<juce::int64> (10.0 * sampleRate);
+    int shownPercent = -1;
+    if (showProgress)
+        hooks.progress = [&] (juce::int64 done, juce::int64 total)
+        {
+            const int percent = static_cast<int> (100 * done / total);
+            if (percent == shownPercent)
+                return;
+            shownPercent = percent;
+            std::cerr << "\rrendering " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
+        };
+
+    return streaming.run (reader, writer, channelsFor (*processor), blockSize, hooks, error);
+}
+
+juce::String DownmixRenderJob::describeRouting() const
+{
+    return "routing: " + DownmixVocabulary::routingDescription (routingOrder);
+}
+
+juce::String DownmixRenderJob::describePeaks() const
+{
+    const auto list = [] (const juce::Array<float>& peaks, auto nameOf)
+    {
+        juce::StringArray parts;
+        for (int channel = 0; channel < peaks.size(); ++channel)
+            parts.add (juce::String (nameOf (channel)) + " " + peakText (peaks[channel]));
+        return parts.joinIntoString (", ");
+    };
+    const auto fileChannelName = [this] (int position) { return TsJuceChannelUser::getChannelName (routingOrder, position); };
+    const auto stereoName = [] (int channel) { return channel == 0 ? "L" : "R"; };
+
+    const auto outputPeaks = writesSurround() ? list (streaming.outputPeaks, fileChannelName) : list (streaming.outputPeaks, stereoName);
+    return "input peak:  " + list (streaming.inputPeaks, fileChannelName) + "\noutput peak: " + outputPeaks;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "RenderCommandLine.h"
+#include "../common/StreamingRender.h"
+#include "dsp/downmix/DownmixParameterParser.h"
+#include "dsp/downmix/ZephraDownmixProcessor.h"
+
+// One zephra-render run: the processor configured from the command line for one input file, the
+// optional delay seek over that file, and the render itself.
+class DownmixRenderJob
+{
+public:
+    static constexpr int blockSize = 1024;
+
+    explicit DownmixRenderJob (const RenderRequest& request) : request (request) {}
+
+    // Checks the file's width against the routing and reads every Key=value; false with a reason.
+    bool configure (int fileChannels, double sampleRate, juce::String& error);
+
+    // Runs the seek over the file on its own processor and keeps the delays it found for render().
+    // Returns the line to print.
+    juce::String seekDelays (juce::AudioFormatReader& reader);
+
+    bool render (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, juce::String& error);
+
+    int getOutputChannels() const { return writesSurround() ? fileChannels : 2; }
+    juce::String describeRouting() const;
+    juce::String describePeaks() const;
+
+private:
+    bool writesSurround() const { return ! request.monitorsDownmix(); }
+    std::unique_ptr<ZephraDownmixProcessor> makeProcessor() const;
+    StreamingRender::Channels channelsFor (ZephraDownmixProcessor& processor) const;
+
+    const RenderRequest& request;
+    int fileChannels = 0;
+    double sampleRate = 0.0;
+    int routingOrder = 0;
+    juce::Array<DownmixParameterParser::Setting> settings;
+    StreamingRender streaming;
+};
