@@ -67,8 +67,11 @@ void TsJuceProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     const int numSamples = buffer.getNumSamples();
     const bool profiling = processBlockProbe.isEnabled();
-    if (profiling && getSampleRate() > 0.0)
-        processBlockProbe.startAt (juce::Time::getMillisecondCounterHiRes(), numSamples / getSampleRate() * 1000.0);
+    if (profiling)
+    {
+        const double sampleRate = getSampleRate();
+        processBlockProbe.startAt (juce::Time::getMillisecondCounterHiRes(), sampleRate > 0.0 ? numSamples / sampleRate * 1000.0 : 0.0);
+    }
 
     if (numSamples <= chunkCapacity)
     {
