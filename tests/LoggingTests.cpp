@@ -51,7 +51,7 @@ TEST (ProfilerItem, ShowProfilingSwitchesEveryProbe)
     EXPECT_TRUE (processor->getProcessBlockProbe().isEnabled() && processor->getRenderProbe().isEnabled());
 
     processor->prepareToPlay (48000.0, 480);
-    juce::AudioBuffer<float> buffer (8, 480);
+    juce::AudioBuffer<float> buffer (8, 48000); // long enough to outlast the clock's resolution
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
     EXPECT_GT (processor->getProcessBlockProbe().getAverageDuration(), 0.0);
