@@ -4,8 +4,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace
 {
+// Logs and the machine store of benchmark runs stay in a temporary folder.
+const bool privateHome = []
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zephra-bench-home");
+    folder.createDirectory();
+    setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    setenv ("TESSALY_STORE_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    return true;
+}();
+
 constexpr double benchRate = 48000.0;
 
 void fillWithNoise (juce::AudioBuffer<float>& buffer)
@@ -116,4 +128,30 @@ void parameterWrite (benchmark::State& state)
     }
 }
 BENCHMARK (parameterWrite)->Arg (0)->Arg (1)->ArgNames ({ "undoable" });
+
+// The host's state block: saving, and loading it back (every host parameter through the undoable path).
+void stateBlock (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    auto processor = std::make_unique<ZephraDownmixProcessor>();
+    const bool load = state.range (0) != 0;
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+
+    for (auto _ : state)
+    {
+        if (load)
+        {
+            processor->beginNewTransaction();
+            processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        }
+        else
+        {
+            processor->getStateInformation (block);
+        }
+        benchmark::DoNotOptimize (block.getData());
+    }
+    state.counters["bytes"] = static_cast<double> (block.getSize());
+}
+BENCHMARK (stateBlock)->Arg (0)->Arg (1)->ArgNames ({ "load" })->Unit (benchmark::kMillisecond);
 } // namespace

@@ -3,8 +3,12 @@ set(ZEPHRA_SOURCES
     framework/processor/TsChannelOrderCorrector.cpp
     framework/processor/TsGestureLists.cpp
     framework/processor/TsJuceChannelUser.cpp
+    framework/processor/TsJuceEnvironment.cpp
     framework/processor/TsJuceHostParameter.cpp
+    framework/processor/TsJuceLogger.cpp
     framework/processor/TsJuceProcessorBase.cpp
+    framework/processor/TsJuceProcessorState.cpp
+    framework/processor/TsJuceProfilerItem.cpp
     framework/processor/TsJuceUndoableAction.cpp
     framework/processor/TsLatencyBypass.cpp
     framework/processor/TsMachineStore.cpp
@@ -13,6 +17,7 @@ set(ZEPHRA_SOURCES
     dsp/downmix/DownmixerAlgo.cpp
     dsp/downmix/DownmixMeters.cpp
     dsp/downmix/DownmixParameterParser.cpp
+    framework/processor/TsStateBlock.cpp
     dsp/downmix/DownmixParameterTable.cpp
     dsp/downmix/DownmixParameterText.cpp
     dsp/downmix/DownmixVocabulary.cpp

@@ -19,14 +19,10 @@ struct ParameterFramework : ::testing::Test
     // The editor's calling contract for a user gesture on one control.
     void userDrags (int index, std::initializer_list<float> values)
     {
-        auto& record = processor->getParamRecord (index);
-        record.setTouchedByGui (true);
-        processor->beginParameterGesture (index, false, false);
-        processor->beginNewTransaction();
+        processor->beginEditorGesture (index, "m_dragTest");
         for (const float value : values)
             processor->setParameterInternal (index, value, true, false, false, true);
-        record.setTouchedByGui (false);
-        processor->endParameterGesture (index);
+        processor->endEditorGesture (index);
     }
 
     std::unique_ptr<ZephraDownmixProcessor> processor;

@@ -152,9 +152,6 @@ bool ZephraDownmixProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return false;
 }
 
-void ZephraDownmixProcessor::getStateInformation (juce::MemoryBlock&) {}
-void ZephraDownmixProcessor::setStateInformation (const void*, int) {}
-
 //==============================================================================
 const juce::String ZephraDownmixProcessor::getParameterName (int index)
 {

@@ -41,9 +41,6 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-
     const juce::String getParameterName (int index) override;
     juce::String getParameterTextForValue (int index, float value) override;
     int getParameterNumSteps (int index) override;
@@ -57,6 +54,11 @@ public:
     bool isParameterExcludedFromPresets (int index) override;
     juce::String getLayoutSuffix (const juce::String& text) override;
     juce::String getRegistryKeyName() override { return "ZephraDownmix_1"; }
+    juce::String getProductShortName() override { return "ZephraDownmix"; }
+    juce::String getProductDisplayName() override { return "Zephra Downmix"; }
+    juce::String getProductVersion() override { return "1.0.2.0"; }
+    // No send source until the instance link exists.
+    void writeProductAttributes (juce::XmlElement& root) override { root.setAttribute ("SENDSELECTOR", -1); }
 
     void initialiseProductState() override;
     void initialiseProduct() override;

@@ -10,6 +10,8 @@ constexpr int defaultChunkCapacity = 1024;
 constexpr int largestTimecodeCode = 12;
 constexpr int fallbackTimecodeCode = 6;
 constexpr int autoRouting = 99;
+constexpr int maxUndoUnits = 30000;
+constexpr int minUndoTransactions = 30;
 
 // Frame-rate codes of the host rates we follow; anything else leaves the code alone.
 int timecodeCodeFor (juce::AudioPlayHead::FrameRateType type)
@@ -30,6 +32,7 @@ int timecodeCodeFor (juce::AudioPlayHead::FrameRateType type)
 
 TsJuceProcessorBase::TsJuceProcessorBase (const BusesProperties& buses)
     : juce::AudioProcessor (buses),
+      juce::UndoManager (maxUndoUnits, minUndoTransactions),
       CDelayFilter<float> (65536, false),
       programSlots (new TsParameterValueSet[numProgramSlots]),
       instanceWrapperType (wrapperType)
@@ -62,20 +65,31 @@ void TsJuceProcessorBase::prepareToPlay (double sampleRate, int maximumExpectedS
 void TsJuceProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int numSamples = buffer.getNumSamples();
+    const bool profiling = processBlockProbe.isEnabled();
+    if (profiling)
+    {
+        const double sampleRate = getSampleRate();
+        processBlockProbe.startAt (juce::Time::getMillisecondCounterHiRes(), sampleRate > 0.0 ? numSamples / sampleRate * 1000.0 : 0.0);
+    }
+
     if (numSamples <= chunkCapacity)
     {
         processChunk (buffer);
-        return;
+    }
+    else
+    {
+        // A host that sends more than it announced gets the block in announced-size pieces, so the
+        // scratch buffers never grow on the audio thread.
+        for (int start = 0; start < numSamples; start += chunkCapacity)
+        {
+            juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            std::min (chunkCapacity, numSamples - start));
+            processChunk (piece);
+        }
     }
 
-    // A host that sends more than it announced gets the block in announced-size pieces, so the
-    // scratch buffers never grow on the audio thread.
-    for (int start = 0; start < numSamples; start += chunkCapacity)
-    {
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                        std::min (chunkCapacity, numSamples - start));
-        processChunk (piece);
-    }
+    if (profiling)
+        processBlockProbe.stopAt (juce::Time::getMillisecondCounterHiRes());
 }
 
 void TsJuceProcessorBase::processChunk (juce::AudioBuffer<float>& buffer)
@@ -224,6 +238,7 @@ void TsJuceProcessorBase::requestProductConfiguration() noexcept
 
 void TsJuceProcessorBase::timerCallback()
 {
+    timerProbe.start();
     flushDeferredUndo();
 
     if (configureRequests.load (std::memory_order_relaxed) != 0 && configureProduct())
@@ -236,6 +251,14 @@ void TsJuceProcessorBase::timerCallback()
     }
 
     pollProductTimer();
+    timerProbe.stop();
+}
+
+void TsJuceProcessorBase::setProfilingOn (bool shouldProfile) noexcept
+{
+    profilingOn.store (shouldProfile, std::memory_order_relaxed);
+    for (auto* probe : { &processBlockProbe, &timerProbe, &renderProbe, &updateGuiProbe })
+        probe->setEnabled (shouldProfile);
 }
 
 //==============================================================================
@@ -291,6 +314,9 @@ void TsJuceProcessorBase::setParameterInternal (int index, float value, bool not
     {
         if (value == 1.0f)
         {
+            // Automation recorded off the message thread belongs before the step we move over.
+            if (isOnMessageThread())
+                flushDeferredUndo();
             const std::lock_guard<std::recursive_mutex> guard (undoLock);
             if (index == wellKnown.undo)
                 undo();
@@ -432,6 +458,8 @@ void TsJuceProcessorBase::dispatchParameterChange (int index)
     }
     else if (index == wellKnown.resetToPreset && value != 0.0f)
         applyParameterValues (resetSnapshot, false);
+    else if (index == wellKnown.profiling)
+        setProfilingOn (value != 0.0f);
 
     record.setChanged (true);
     handleParameterChange (index);
@@ -459,8 +487,26 @@ void TsJuceProcessorBase::endParameterGesture (int index)
         getParameters()[follower]->endChangeGesture();
 }
 
+void TsJuceProcessorBase::beginEditorGesture (int index, const juce::String& controlName)
+{
+    getParamRecord (index).setTouchedByGui (true);
+    beginParameterGesture (index, false, false);
+
+    // Automation that arrived before the gesture stays in the previous step.
+    flushDeferredUndo();
+    const std::lock_guard<std::recursive_mutex> guard (undoLock);
+    beginNewTransaction (controlName);
+}
+
+void TsJuceProcessorBase::endEditorGesture (int index)
+{
+    getParamRecord (index).setTouchedByGui (false);
+    endParameterGesture (index);
+}
+
 void TsJuceProcessorBase::applyParameterValues (const TsParameterValueSet& values, bool skipExcluded)
 {
+    const juce::ScopedLock stateGuard (stateLock);
     // The source may be the live slot itself; change hooks would rewrite it while we read.
     applySource.copyFrom (values);
 
@@ -511,6 +557,7 @@ void TsJuceProcessorBase::notifyAllParametersChanged()
 
 void TsJuceProcessorBase::swapAB()
 {
+    const juce::ScopedLock stateGuard (stateLock);
     applySource.copyFrom (getCurrentProgramSlot());
     getCurrentProgramSlot().copyFrom (bStore);
     bStore.copyFrom (applySource);
@@ -520,6 +567,7 @@ void TsJuceProcessorBase::swapAB()
 //==============================================================================
 void TsJuceProcessorBase::setCurrentProgram (int index)
 {
+    const juce::ScopedLock stateGuard (stateLock);
     currentProgram.store (index >= 0 && index < numProgramSlots ? index : 0, std::memory_order_relaxed);
     applyParameterValues (getCurrentProgramSlot(), false);
     setGuiStale (true);
@@ -527,11 +575,13 @@ void TsJuceProcessorBase::setCurrentProgram (int index)
 
 const juce::String TsJuceProcessorBase::getProgramName (int index)
 {
+    const juce::ScopedLock stateGuard (stateLock);
     return getProgramSlot (index).name;
 }
 
 void TsJuceProcessorBase::changeProgramName (int index, const juce::String& newName)
 {
+    const juce::ScopedLock stateGuard (stateLock);
     getProgramSlot (index).name = newName;
     setGuiStale (true);
 }
@@ -556,6 +606,64 @@ void TsJuceProcessorBase::beginParameterCreation (int hostCount, int persistentC
     wellKnown.timecode = getTimecodeFramerateParameterIndex();
     wellKnown.timecodeDefault = getTimecodeFramerateDefaultParameterIndex();
     wellKnown.skipped = getSkippedParameterIndex();
+    wellKnown.profiling = getProfilingParameterIndex();
+    wellKnown.exportSupport = getExportSupportParameterIndex();
+    wellKnown.sessionVersion = getParamMapVersionParameterIndex();
+    wellKnown.persistentVersion = getPersistentParamMapVersionParameterIndex();
+
+    // The product's identity is reachable from here on, and persistent parameters may log.
+    startEnvironmentAndLogs();
+}
+
+void TsJuceProcessorBase::startEnvironmentAndLogs()
+{
+    environment = std::make_unique<TsJuceEnvironment> (TsProductIdentity { getRegistryKeyName(), getProductShortName(),
+                                                                            getProductDisplayName(), getProductVersion() },
+                                                       instanceWrapperType);
+    processLog = std::make_unique<TsJuceLogger::Instance> (buildWelcomeMessage (*environment));
+}
+
+juce::String TsJuceProcessorBase::buildWelcomeMessage (const TsJuceEnvironment& environment)
+{
+    const auto& product = environment.getProduct();
+    juce::String message = product.shortName + " v" + product.version + " " + environment.getPluginFormatName();
+    message << " " << juce::SystemStats::getOperatingSystemName();
+   #if JUCE_DEBUG
+    message << " DEBUG";
+   #else
+    message << " RELEASE";
+   #endif
+   #if JUCE_INTEL
+    message << " x86";
+   #elif JUCE_ARM
+    message << " arm";
+   #endif
+   #if JUCE_64BIT
+    message << " 64bit";
+   #else
+    message << " 32bit";
+   #endif
+    message << ", host = '" << environment.getHostName() << "', user = '" << environment.getComputerName() << "'";
+    return message;
+}
+
+// Machine-wide values read at creation that the framework acts on itself.
+void TsJuceProcessorBase::noteMachineSetting (int index, float value)
+{
+    if (index == wellKnown.persistentVersion)
+    {
+        // An absent value reads as exactly 1.0 and leaves the flag clear: the version check writes it.
+        const float stored = getMachineStore().readFloat (getRegistrySubKey().toStdString(), getParamRecord (index).key.toStdString(), 1.0f);
+        persistentVersionPresent.store (stored != 1.0f, std::memory_order_relaxed);
+    }
+    else if (index == wellKnown.exportSupport && value > 0.0f)
+    {
+        const auto& product = environment->getProduct();
+        supportLog = TsJuceLogger::createSupportLog (product.shortName,
+                                                     buildWelcomeMessage (*environment) + ", system = '"
+                                                         + juce::SystemStats::getOperatingSystemName() + "', cpu = '"
+                                                         + juce::SystemStats::getCpuModel() + "'");
+    }
 }
 
 void TsJuceProcessorBase::createHostParameter (int index, const juce::String& key, float defaultValue)
@@ -582,6 +690,7 @@ void TsJuceProcessorBase::createPersistentParameter (int index, const juce::Stri
     record.defaultValue = defaultValue;
     const float stored = getMachineStore().readFloat (getRegistrySubKey().toStdString(), key.toStdString(), defaultValue);
     record.value.store (std::isfinite (stored) ? juce::jlimit (0.0f, 1.0f, stored) : defaultValue, std::memory_order_relaxed);
+    noteMachineSetting (index, record.getValue());
 }
 
 void TsJuceProcessorBase::createTransientParameter (int index, const juce::String& key, float defaultValue)

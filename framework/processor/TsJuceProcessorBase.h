@@ -6,7 +6,10 @@
 #include "TsDeferredUndoQueue.h"
 #include "TsGestureLists.h"
 #include "TsJuceChannelUser.h"
+#include "TsJuceEnvironment.h"
+#include "TsJuceLogger.h"
 #include "TsJuceParamRecord.h"
+#include "TsJuceProfilerItem.h"
 #include "TsLatencyBypass.h"
 #include "TsChannelOrderCorrector.h"
 
@@ -14,7 +17,8 @@
 #include <memory>
 
 // The generic plug-in processor: audio callback with channel-order correction and latency-matched
-// bypass, the parameter records and their single write path, program slots and the A/B stores.
+// bypass, the parameter records and their single write path, program slots and the A/B stores,
+// the host's state block, undo and redo, the environment, the logs and the profiling probes.
 // Products derive from it and fill the hooks.
 class TsJuceProcessorBase : public juce::AudioProcessor,
                             public juce::Timer,
@@ -62,6 +66,20 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    // [host threads] Both hold the state lock for their whole run; the audio thread never takes it.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // [message thread] Brings stored parameter maps up to the code's versions; the editor runs it on
+    // every refresh. A session newer than the code is left alone and warned about once per process.
+    void checkParamMapVersionCompatibility();
+    bool isSessionVersionPresent() const noexcept { return sessionVersionPresent.load (std::memory_order_relaxed); }
+    bool isPersistentVersionPresent() const noexcept { return persistentVersionPresent.load (std::memory_order_relaxed); }
+
+    // The preset file the user last loaded, kept in the state block.
+    juce::String getPresetFolderName() const;
+    juce::String getPresetFileName() const;
+
     //==============================================================================
     // Parameter framework
     TsJuceParamRecord& getParamRecord (int index) noexcept;
@@ -73,6 +91,10 @@ public:
     void dispatchParameterChange (int index);
     void beginParameterGesture (int index, bool fromHost, bool notifyHost);
     void endParameterGesture (int index);
+    // [message thread] A user gesture on an editor control: starts one undo step named after the
+    // control; everything written until the next gesture, undo or redo joins it.
+    void beginEditorGesture (int index, const juce::String& controlName);
+    void endEditorGesture (int index);
     virtual void applyParameterValues (const TsParameterValueSet& values, bool skipExcluded);
     void copyParameterValues (TsParameterValueSet& destination) const;
     void keepParameterApart (int source, int target, bool keepAbove, float gap);
@@ -116,6 +138,19 @@ public:
     bool isHostPlaying() const noexcept { return hostIsPlaying; }
     WrapperType getWrapperType() const noexcept { return instanceWrapperType; }
 
+    //==============================================================================
+    // Environment, logging and profiling
+    const TsJuceEnvironment& getEnvironment() const noexcept { return *environment; }
+    bool hasSupportLog() const noexcept { return supportLog != nullptr; }
+    static juce::String buildWelcomeMessage (const TsJuceEnvironment& environment);
+
+    TsJuceProfilerItem& getProcessBlockProbe() noexcept { return processBlockProbe; }
+    TsJuceProfilerItem& getTimerProbe() noexcept { return timerProbe; }
+    TsJuceProfilerItem& getRenderProbe() noexcept { return renderProbe; }
+    TsJuceProfilerItem& getUpdateGuiProbe() noexcept { return updateGuiProbe; }
+    void setProfilingOn (bool shouldProfile) noexcept;
+    bool isProfilingOn() const noexcept { return profilingOn.load (std::memory_order_relaxed); }
+
     // Resolves a routing code to the channel order it selects for the current bus width, without
     // storing the fallback.
     int resolveChannelOrder (int routingCode);
@@ -149,6 +184,23 @@ public:
 
     // The registry sub-key of this product below the maker's key.
     virtual juce::String getRegistryKeyName() = 0;
+    virtual juce::String getProductShortName() = 0;
+    virtual juce::String getProductDisplayName() = 0;
+    virtual juce::String getProductVersion() = 0;
+
+    // State block hooks of the product.
+    virtual void writeProductAttributes (juce::XmlElement&) {}
+    virtual void readProductAttributes (const juce::XmlElement&) {}
+    virtual void appendProductData (juce::MemoryBlock&) {}
+    virtual void readProductData (const void*, size_t) {}
+    virtual int getSessionCodeVersion() { return 1; }
+    virtual int getPersistentCodeVersion() { return 1; }
+    virtual void upgradeSession (int) {}
+    virtual void upgradePersistent (int) {}
+    // Loads the preset file a state block names; the preset library replaces this.
+    virtual void restorePresetReference (const juce::String& folderName, const juce::String& fileName);
+    // Raised at most once per process; an editor shows it, without one it goes to the log.
+    virtual void showNewerSessionWarning (const juce::String& title, const juce::String& message);
 
     // Indices of the parameters the framework acts on itself.
     virtual int getShowMenuParameterIndex() = 0;
@@ -189,6 +241,8 @@ private:
         int presetNext = noParameter, presetPrev = noParameter, resetToPreset = noParameter;
         int routing = noParameter, routingDefault = noParameter, routingDefault71 = noParameter;
         int timecode = noParameter, timecodeDefault = noParameter, skipped = noParameter;
+        int profiling = noParameter, exportSupport = noParameter;
+        int sessionVersion = noParameter, persistentVersion = noParameter;
     };
 
     void processChunk (juce::AudioBuffer<float>& buffer);
@@ -198,6 +252,12 @@ private:
     bool isOnMessageThread() const;
     void performUndoable (int index, float oldValue, float newValue, bool notifyHost);
     juce::String getRegistrySubKey();
+    void startEnvironmentAndLogs();
+    void noteMachineSetting (int index, float value);
+    void readStateDocument (const juce::XmlElement& root);
+    void readProgramSlot (const juce::XmlElement& element, TsParameterValueSet& slot, const juce::HashMap<juce::String, int>& keys);
+    std::unique_ptr<juce::XmlElement> createStateDocument();
+    int bringToCodeVersion (int index, std::atomic<bool>& versionPresent);
 
     std::array<TsJuceParamRecord, maxHostParameters> hostRecords;
     std::array<TsJuceParamRecord, maxPersistentParameters> persistentRecords;
@@ -208,9 +268,17 @@ private:
     int numTransientParameters = 0;
     WellKnownIndices wellKnown;
 
+    // Guards the program slots, their names and the preset reference against host threads.
+    juce::CriticalSection stateLock;
     std::unique_ptr<TsParameterValueSet[]> programSlots;
     std::atomic<int> currentProgram { 0 };
     TsParameterValueSet bStore, resetSnapshot, modifiedBaseline, applySource;
+    juce::String presetFolderName, presetFileName;
+    // Another build's data in the state block, kept and written back untouched.
+    juce::MemoryBlock carriedThrough;
+    bool hasCarriedThrough = false;
+    std::atomic<bool> sessionVersionPresent { false };
+    std::atomic<bool> persistentVersionPresent { false };
 
     float undoThreshold = 0.0f;
     std::atomic<bool> guiStale { true };
@@ -229,6 +297,15 @@ private:
     bool hostIsPlaying = false;
     std::atomic<int> configureRequests { 0 };
     WrapperType instanceWrapperType;
+
+    std::unique_ptr<TsJuceEnvironment> environment;
+    std::unique_ptr<TsJuceLogger::Instance> processLog;
+    std::unique_ptr<juce::FileLogger> supportLog;
+    TsJuceProfilerItem processBlockProbe { "Processor_processBlock (vs sampleRate)" };
+    TsJuceProfilerItem timerProbe { "Processor_timerCallback" };
+    TsJuceProfilerItem renderProbe { "Editor_render", true };
+    TsJuceProfilerItem updateGuiProbe { "Editor_updateGui" };
+    std::atomic<bool> profilingOn { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TsJuceProcessorBase)
 };

@@ -1,10 +1,15 @@
 #include "HostedPluginChecks.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 constexpr int expectedParameters = 104;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+// Routing, timecode and map version (0..2) follow the bus layout and the host's transport.
+constexpr int firstPlainParameter = 3;
 
 void expect (bool condition, const juce::String& what, juce::StringArray& failures)
 {
@@ -21,6 +26,48 @@ juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInst
         if (parameter != plugin.getBypassParameter() && parameter->getName (64) != "Program")
             own.add (parameter);
     return own;
+}
+
+juce::Array<float> valuesOf (juce::AudioPluginInstance& plugin)
+{
+    juce::Array<float> values;
+    for (auto* parameter : ownParameters (plugin))
+        values.add (parameter->getValue());
+    return values;
+}
+
+void expectSameValues (juce::AudioPluginInstance& plugin, const juce::Array<float>& expected, const juce::String& when,
+                       juce::StringArray& failures)
+{
+    const auto actual = valuesOf (plugin);
+    expect (actual.size() == expected.size(), when + ": parameter count differs", failures);
+    juce::StringArray differing;
+    for (int index = firstPlainParameter; index < std::min (actual.size(), expected.size()); ++index)
+        if (std::abs (actual[index] - expected[index]) > 1.0e-6f)
+            differing.add (juce::String (index) + " is " + juce::String (actual[index], 7) + ", saved " + juce::String (expected[index], 7));
+    if (! differing.isEmpty())
+        failures.add (when + ": " + juce::String (differing.size()) + " parameters differ, first " + differing[0]);
+}
+
+void prepareForSurround (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::create7point1());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    plugin.setBusesLayout (layout);
+    plugin.prepareToPlay (sampleRate, blockSize);
+}
+
+// LV2 exchanges parameter values with the host through its atom ports, that is only while blocks run.
+void processSomeBlocks (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+    }
 }
 } // namespace
 
@@ -107,12 +154,7 @@ void HostedPluginChecks::checkLayouts (juce::AudioPluginInstance& plugin, juce::
 
 void HostedPluginChecks::checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures)
 {
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::create7point1());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    plugin.setBusesLayout (layout);
-
-    plugin.prepareToPlay (sampleRate, blockSize);
+    prepareForSurround (plugin);
     const int numChannels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -138,4 +180,62 @@ void HostedPluginChecks::checkProcessing (juce::AudioPluginInstance& plugin, juc
 
     expect (finite, "processed output is not finite", failures);
     expect (peak > 0.1f, "processed output is silent (peak " + juce::String (peak) + ")", failures);
+}
+
+void HostedPluginChecks::checkState (juce::AudioPluginInstance& plugin,
+                                     const std::function<std::unique_ptr<juce::AudioPluginInstance>()>& makeInstance,
+                                     juce::StringArray& failures)
+{
+    const auto parameters = ownParameters (plugin);
+    for (int index = firstPlainParameter; index < parameters.size(); ++index)
+        parameters[index]->setValueNotifyingHost (static_cast<float> ((index * 37) % 101) / 100.0f);
+
+    // LV2 hands host writes to the plug-in with the next block.
+    prepareForSurround (plugin);
+    processSomeBlocks (plugin);
+    plugin.releaseResources();
+
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto saved = valuesOf (plugin);
+    expect (state.getSize() > 9, "state block is empty", failures);
+
+    auto fresh = makeInstance();
+    auto other = makeInstance();
+    if (fresh == nullptr || other == nullptr)
+    {
+        failures.add ("cannot create fresh instances for the state check");
+        return;
+    }
+
+    prepareForSurround (*fresh);
+    for (const auto* when : { "state loaded once", "state loaded twice" })
+    {
+        fresh->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        processSomeBlocks (*fresh);
+        expectSameValues (*fresh, saved, when, failures);
+    }
+    fresh->releaseResources();
+
+    prepareForSurround (*other);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> buffer (std::max (other->getTotalNumInputChannels(), other->getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        while (running || blocks < 8)
+        {
+            buffer.clear();
+            other->processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+    for (int load = 0; load < 4; ++load)
+        other->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    running = false;
+    audioThread.join();
+    processSomeBlocks (*other);
+    other->releaseResources();
+    expectSameValues (*other, saved, "state loaded while audio runs", failures);
 }

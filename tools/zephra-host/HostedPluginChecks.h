@@ -9,6 +9,11 @@ struct HostedPluginChecks
     static void checkIdentityAndParameters (juce::AudioPluginInstance& plugin, bool formatShowsTexts, juce::StringArray& failures);
     static void checkLayouts (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
     static void checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
+    // Saves a state and loads it into fresh instances made by `makeInstance`: once, twice in a row, and
+    // while another thread runs audio through the loading instance.
+    static void checkState (juce::AudioPluginInstance& plugin,
+                            const std::function<std::unique_ptr<juce::AudioPluginInstance>()>& makeInstance,
+                            juce::StringArray& failures);
 };
 
 // Loads the first plug-in found below `folder` by whichever hosting format recognises it.

@@ -40,6 +40,11 @@ int runChecks (const juce::StringArray& folders)
         if (isVst3)
             HostedPluginChecks::checkLayouts (*plugin, failures);
         HostedPluginChecks::checkProcessing (*plugin, failures);
+        HostedPluginChecks::checkState (*plugin, [&]
+        {
+            juce::String ignored;
+            return loadPluginFrom (formats, folder, ignored);
+        }, failures);
 
         for (const auto& failure : failures)
             std::cout << "FAIL " << format << ": " << failure << "\n";
