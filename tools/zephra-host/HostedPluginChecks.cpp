@@ -17,17 +17,6 @@ void expect (bool condition, const juce::String& what, juce::StringArray& failur
         failures.add (what);
 }
 
-// Wrappers add a host bypass parameter and, for hosts that change programs through a parameter,
-// a program parameter of their own.
-juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
-{
-    juce::Array<juce::AudioProcessorParameter*> own;
-    for (auto* parameter : plugin.getParameters())
-        if (parameter != plugin.getBypassParameter() && parameter->getName (64) != "Program")
-            own.add (parameter);
-    return own;
-}
-
 juce::Array<float> valuesOf (juce::AudioPluginInstance& plugin)
 {
     juce::Array<float> values;
@@ -238,4 +227,13 @@ void HostedPluginChecks::checkState (juce::AudioPluginInstance& plugin,
     processSomeBlocks (*other);
     other->releaseResources();
     expectSameValues (*other, saved, "state loaded while audio runs", failures);
+}
+
+juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> own;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter() && parameter->getName (64) != "Program")
+            own.add (parameter);
+    return own;
 }

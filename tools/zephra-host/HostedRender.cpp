@@ -22,7 +22,7 @@ juce::File argumentFile (const juce::String& name)
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& key)
 {
-    const auto& parameters = plugin.getParameters();
+    const auto parameters = ownParameters (plugin);
     if (key.containsOnly ("0123456789"))
         return parameters[key.getIntValue()];
 
