@@ -129,3 +129,46 @@ TEST (DownmixProcessor, OddRatesAndBlockSizes)
         setQuietly (*processor, Idx::seekDelay, 0.0f);
     }
 }
+
+TEST (DownmixProcessor, MetersAndHazeSeeTheirFeeds)
+{
+    auto processor = makeProcessor();
+    setQuietly (*processor, Idx::routing, 0.004f);          // DTS2: inputs in the internal order
+    setQuietly (*processor, Idx::hazeDisplay, 1.0f);        // haze taps before the processing
+    setQuietly (*processor, Idx::soloMuteInput1 + 1, 1.0f); // mute the second input (R)
+    processor->prepareToPlay (48000.0, 512);
+
+    juce::MidiBuffer midi;
+    const auto runBlocks = [&] (int count)
+    {
+        for (int b = 0; b < count; ++b)
+        {
+            juce::AudioBuffer<float> block (8, 512);
+            for (int channel = 0; channel < 8; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    block.setSample (channel, i, 0.5f * std::sin (0.07f * static_cast<float> (b * 512 + i + channel)));
+            processor->processBlock (block, midi);
+        }
+    };
+    runBlocks (12);
+
+    auto& meters = processor->getMeters();
+    EXPECT_NEAR (meters.inputMeter (0).getLevelDb(), -6.0f, 0.5f);
+    EXPECT_LT (meters.inputMeter (1).getLevelDb(), -100.0f); // metered after the mute
+    EXPECT_GT (meters.nodeMeter (0).getLevelDb(), -20.0f);
+    EXPECT_GT (meters.outputMeter (0).getLevelDb(), -20.0f);
+
+    auto& haze = processor->getHazeAnalysis().getObserver();
+    EXPECT_EQ (haze.getLength(), 256);
+    double energy = 0.0;
+    for (int bin = 0; bin < haze.getNumBins(); ++bin)
+        energy += std::abs (haze.getBin (4, bin).re) + std::abs (haze.getBin (4, bin).im);
+    EXPECT_GT (energy, 0.0);
+
+    // Monitoring the input: the output meters fall towards silence instead of showing it.
+    setQuietly (*processor, Idx::monitorInOut, 0.0f);
+    const float before = meters.outputMeter (0).getLevelDb();
+    runBlocks (2);
+    juce::Thread::sleep (120);
+    EXPECT_LT (meters.outputMeter (0).getLevelDb(), before - 1.0f);
+}

@@ -88,8 +88,6 @@ public:
     int getResultLength() const noexcept { return resultLength; }
     int getResultChannels() const noexcept { return resultChannels; }
     int getBlockCapacity() const noexcept { return blockCapacity; }
-    // [audio thread] A cleared block of the prepared width, fed to meters instead of the signal.
-    float* const* getSilentChannels() noexcept { return silent.getArrayOfWritePointers(); }
 
 private:
     struct FilterSite

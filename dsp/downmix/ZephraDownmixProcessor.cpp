@@ -125,6 +125,7 @@ void ZephraDownmixProcessor::shutdownProduct()
 void ZephraDownmixProcessor::prepareProduct (double sampleRate, int largestBlock)
 {
     const int width = getRoutingChannelCount();
+    haze.prepare();
     prepareEngine (sampleRate, width, largestBlock);
     getDelayCalculationThread().setEightChannels (width > 6);
     // The feeds were just cleared: a fade armed before would fade from silence.
@@ -546,15 +547,21 @@ void ZephraDownmixProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         buffer.clear();
 
     if (downmix && processed)
-    {
         applyOutputSoloMute (buffer);
-        observeOutputs (buffer);
-    }
-    else
-    {
-        juce::AudioBuffer<float> silentOutputs (getSilentChannels(), 2, buffer.getNumSamples());
-        observeOutputs (silentOutputs);
-    }
+
+    // Meters show the processed downmix only; any other monitor feed reads as silence.
+    meters.observeOutputs (buffer.getArrayOfReadPointers(), std::min (2, buffer.getNumChannels()), buffer.getNumSamples(),
+                           downmix && processed);
+}
+
+void ZephraDownmixProcessor::observeNodes (juce::AudioBuffer<float>& nodes)
+{
+    meters.observeNodes (nodes.getArrayOfReadPointers(), nodes.getNumChannels(), nodes.getNumSamples());
+}
+
+void ZephraDownmixProcessor::tapHaze (int point, juce::AudioBuffer<float>& block)
+{
+    haze.tap (point, block.getArrayOfReadPointers(), block.getNumChannels(), block.getNumSamples(), isOn (Idx::hazeDisplay));
 }
 
 void ZephraDownmixProcessor::applyInputSoloMuteAndPolarity (juce::AudioBuffer<float>& buffer, int order, int numInputs)
@@ -572,7 +579,7 @@ void ZephraDownmixProcessor::applyInputSoloMuteAndPolarity (juce::AudioBuffer<fl
             buffer.clear (target, 0, numSamples);
     }
 
-    observeInputs (buffer);
+    meters.observeInputs (buffer.getArrayOfReadPointers(), std::min (numInputs, buffer.getNumChannels()), buffer.getNumSamples());
 
     // The plain surround input is heard as it comes, without polarity changes.
     if (! isMonitoringDownmix() && ! isMonitoringProcessed())

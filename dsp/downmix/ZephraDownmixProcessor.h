@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DownmixerAlgo.h"
+#include "DownmixMeters.h"
+#include "dsp/spectral/SpatialHazeObserver.h"
 #include "DownmixParameterTable.h"
 #include "MonitorCrossfade.h"
 #include "NotifyDelayListener.h"
@@ -105,6 +107,10 @@ public:
     int getResetToPresetParameterIndex() override { return 9109; }
     int getSkippedParameterIndex() override { return noParameter; }
 
+    // [any thread] What the editor draws: the eighteen level meters and the spatial haze.
+    DownmixMeters& getMeters() noexcept { return meters; }
+    SpatialHazeAnalysis& getHazeAnalysis() noexcept { return haze; }
+
 private:
     struct Range
     {
@@ -134,10 +140,11 @@ private:
     void applyOutputSoloMute (juce::AudioBuffer<float>& buffer);
     static bool isSilenced (bool soloFunction, bool anyOn, bool switchOn) noexcept;
 
-    // Meter feeds; the metering stage fills them.
-    void observeInputs (juce::AudioBuffer<float>&) {}
-    void observeOutputs (juce::AudioBuffer<float>&) {}
+    void observeNodes (juce::AudioBuffer<float>& nodes) override;
+    void tapHaze (int point, juce::AudioBuffer<float>& block) override;
 
+    DownmixMeters meters;
+    SpatialHazeAnalysis haze;
     MonitorCrossfade monitorCrossfade;
     std::array<std::atomic<float>, DownmixParameters::numHost> linkOffsets {};
     Range trimRange, outputTrimRange;
