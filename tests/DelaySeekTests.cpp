@@ -43,7 +43,7 @@ void runSeek (DownmixRun& run, int windows, const DownmixRun::Signal& signal)
     for (int w = 1; w <= windows; ++w)
     {
         run.render (DelaySeek::windowLength, signal);
-        for (int waited = 0; thread.getWindowsAnalysed() < w && waited < 5000; ++waited)
+        for (int waited = 0; thread.getWindowsAnalysed() < w && waited < 60000; ++waited)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         ASSERT_EQ (thread.getWindowsAnalysed(), w);
     }

@@ -192,6 +192,7 @@ TEST_F (ParameterFramework, HostWritesOffTheMessageThreadAreUndoableLater)
 // Host automation from one thread while another processes: meant for ThreadSanitizer.
 TEST_F (ParameterFramework, ConcurrentAutomationWhileProcessing)
 {
+    processor->removeListener (&host); // the recorder is not meant for several threads
     processor->prepareToPlay (48000.0, 128);
     std::atomic<bool> automating { true };
 
