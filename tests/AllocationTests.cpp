@@ -31,6 +31,16 @@ void* operator new (std::size_t size)
 void operator delete (void* memory) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
 
+// The library's temporary buffers (std::stable_sort) come from the non-throwing forms; replacing
+// them too keeps every allocation and its release with the same allocator.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countingAllocations)
+        ++allocationCount;
+    return std::malloc (size == 0 ? 1 : size);
+}
+void operator delete (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
+
 using namespace zephra::test;
 
 TEST (Allocation, AudioCallbacksAndHostAutomationAllocateNothingOncePrepared)
