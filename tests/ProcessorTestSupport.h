@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 
 namespace zephra::test
 {
@@ -50,14 +51,21 @@ inline int getSelector (TsJuceProcessorBase& processor, int index)
     return TsSelector::fromValue (processor.getParameterValue (index));
 }
 
-// Records what the processor tells its host.
+// Records what the processor tells its host, from whichever thread tells it.
 struct HostNotifications : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.add (index); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { record (changed, index); }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.add (index); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.add (index); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { record (begun, index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { record (ended, index); }
 
+    void record (juce::Array<int>& list, int index)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        list.add (index);
+    }
+
+    std::mutex mutex;
     juce::Array<int> changed, begun, ended;
 };
 

@@ -76,15 +76,20 @@ void DelayCalculationThread::run()
 
 void DelayCalculationThread::analysePendingWindow()
 {
-    const juce::SpinLock::ScopedLockType lock (analysisLock);
-    if (! windowReady)
-        return;
-    windowReady = false;
+    int analysed = 0;
+    {
+        const juce::SpinLock::ScopedLockType lock (analysisLock);
+        if (! windowReady)
+            return;
+        windowReady = false;
 
-    analysis.analyse (analysisBuffer, analysisChannels, eightChannels.load (std::memory_order_relaxed),
-                      [this] (const DelaySeek::Decision& decision) { report (decision); });
-    windowsAnalysed.store (analysis.getWindowsAnalysed(), std::memory_order_relaxed);
-    analysisBuffer.clear();
+        analysis.analyse (analysisBuffer, analysisChannels, eightChannels.load (std::memory_order_relaxed),
+                          [this] (const DelaySeek::Decision& decision) { report (decision); });
+        analysisBuffer.clear();
+        analysed = analysis.getWindowsAnalysed();
+    }
+    // Published once the lock is free again: whoever sees the count can hand over the next window.
+    windowsAnalysed.store (analysed, std::memory_order_relaxed);
 }
 
 void DelayCalculationThread::report (const DelaySeek::Decision& decision)
