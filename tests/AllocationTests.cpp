@@ -20,6 +20,9 @@ struct AllocationCounter
 };
 } // namespace
 
+// GCC takes the free() inside these replacements for a mismatch with the new they replace.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new (std::size_t size)
 {
     if (countingAllocations)
