@@ -1,6 +1,9 @@
 #include "DownmixerAlgo.h"
 #include "DownmixScales.h"
 
+#include <array>
+#include <utility>
+
 namespace
 {
 constexpr float panScale = 0.70710677f;
@@ -16,6 +19,24 @@ constexpr float defaultCoefficientsDb[DownmixerAlgo::numCoefficients] = { -3.0f,
 // The pairs (first channel) processed for a bus of `numChannels`: L/R, Ls/Rs and, on eight channels, Lsr/Rsr.
 int numPairs (int numChannels) noexcept { return numChannels > 6 ? 3 : 2; }
 int firstOfPair (int pair) noexcept { return pair == 0 ? DownmixerAlgo::chL : DownmixerAlgo::chLs + 2 * (pair - 1); }
+
+// Replaces every sample pair (a, b) of every channel pair by mix (pair, a, b), in place.
+template <typename Mix>
+void mixPairs (juce::AudioBuffer<float>& buffer, int numChannels, Mix&& mix) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    for (int pair = 0; pair < numPairs (numChannels); ++pair)
+    {
+        float* first = buffer.getWritePointer (firstOfPair (pair));
+        float* second = buffer.getWritePointer (firstOfPair (pair) + 1);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto [mixedFirst, mixedSecond] = mix (pair, first[i], second[i]);
+            first[i] = mixedFirst;
+            second[i] = mixedSecond;
+        }
+    }
+}
 
 DenormalNoiseState& shelfNoise (size_t surround) noexcept
 {
@@ -317,20 +338,8 @@ void DownmixerAlgo::applyPans (juce::AudioBuffer<float>& buffer, int numChannels
     const float pL1 = pans[1].load (std::memory_order_relaxed);
     const float pR0 = pans[2].load (std::memory_order_relaxed);
     const float pR1 = pans[3].load (std::memory_order_relaxed);
-    const int numSamples = buffer.getNumSamples();
 
-    for (int pair = 0; pair < numPairs (numChannels); ++pair)
-    {
-        float* first = buffer.getWritePointer (firstOfPair (pair));
-        float* second = buffer.getWritePointer (firstOfPair (pair) + 1);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float a = first[i];
-            const float b = second[i];
-            first[i] = a * pL0 + b * pR1;
-            second[i] = a * pL1 + b * pR0;
-        }
-    }
+    mixPairs (buffer, numChannels, [=] (int, float a, float b) { return std::pair (a * pL0 + b * pR1, a * pL1 + b * pR0); });
 }
 
 void DownmixerAlgo::encodeMidSideWithTrims (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
@@ -338,21 +347,17 @@ void DownmixerAlgo::encodeMidSideWithTrims (juce::AudioBuffer<float>& buffer, in
     const int numSamples = buffer.getNumSamples();
     auto gainOf = [this] (int node) { return dbToGain (nodeTrimDb[static_cast<size_t> (node)].load (std::memory_order_relaxed)); };
 
+    std::array<float, 3> midGains {}, sideGains {};
     for (int pair = 0; pair < numPairs (numChannels); ++pair)
     {
         const int midNode = pair == 0 ? nodeLRMid : (pair == 1 ? nodeLRsMid : nodeLRsrMid);
-        const float midGain = 0.5f * gainOf (midNode);
-        const float sideGain = 0.5f * gainOf (midNode + 1);
-        float* first = buffer.getWritePointer (firstOfPair (pair));
-        float* second = buffer.getWritePointer (firstOfPair (pair) + 1);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float a = first[i];
-            const float b = second[i];
-            first[i] = (a + b) * midGain;
-            second[i] = (a - b) * sideGain;
-        }
+        midGains[static_cast<size_t> (pair)] = 0.5f * gainOf (midNode);
+        sideGains[static_cast<size_t> (pair)] = 0.5f * gainOf (midNode + 1);
     }
+    mixPairs (buffer, numChannels, [&] (int pair, float a, float b)
+    {
+        return std::pair ((a + b) * midGains[static_cast<size_t> (pair)], (a - b) * sideGains[static_cast<size_t> (pair)]);
+    });
 
     juce::FloatVectorOperations::multiply (buffer.getWritePointer (chC), gainOf (nodeC), numSamples);
     juce::FloatVectorOperations::multiply (buffer.getWritePointer (chLfe), gainOf (nodeLfe), numSamples);
@@ -360,19 +365,7 @@ void DownmixerAlgo::encodeMidSideWithTrims (juce::AudioBuffer<float>& buffer, in
 
 void DownmixerAlgo::decodeMidSide (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
-    const int numSamples = buffer.getNumSamples();
-    for (int pair = 0; pair < numPairs (numChannels); ++pair)
-    {
-        float* mid = buffer.getWritePointer (firstOfPair (pair));
-        float* side = buffer.getWritePointer (firstOfPair (pair) + 1);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float m = mid[i];
-            const float s = side[i];
-            mid[i] = m + s;
-            side[i] = m - s;
-        }
-    }
+    mixPairs (buffer, numChannels, [] (int, float mid, float side) { return std::pair (mid + side, mid - side); });
 }
 
 void DownmixerAlgo::fold (float* const* channels, int numChannels, int numSamples, const float (&gains)[numCoefficients]) noexcept
