@@ -3,9 +3,9 @@
 #include "TsJuceProcessorBase.h"
 #include "TsSelector.h"
 #include "TsStateBlock.h"
+#include "TsValueText.h"
 
 #include <array>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -18,17 +18,6 @@ const juce::Identifier folderNameAttribute { "FOLDERNAME" };
 const juce::Identifier fileNameAttribute { "FILENAME" };
 const juce::Identifier presetNameAttribute { "PRESETNAME" };
 const juce::String slotTagPrefix { "PRESET" };
-
-// A float widened to double with 20 significant digits reads back to the same float, whatever
-// the host's locale.
-juce::String formatSlotValue (float value)
-{
-    std::ostringstream out;
-    out.imbue (std::locale::classic());
-    out.precision (20);
-    out << static_cast<double> (value);
-    return out.str();
-}
 
 float parseSlotValue (const juce::String& text, float fallback)
 {
@@ -88,7 +77,7 @@ std::unique_ptr<juce::XmlElement> TsJuceProcessorBase::createStateDocument()
         const auto& values = getProgramSlot (slot);
         auto* element = root->createNewChildElement (slotTagPrefix + juce::String (slot));
         for (int index = 0; index < numHostParameters; ++index)
-            element->setAttribute (getParamRecord (index).key, formatSlotValue (values.get (index)));
+            element->setAttribute (getParamRecord (index).key, TsValueText::format (values.get (index)));
         element->setAttribute (presetNameAttribute, values.name);
     }
 
@@ -178,8 +167,8 @@ void TsJuceProcessorBase::readProgramSlot (const juce::XmlElement& element, TsPa
 
 void TsJuceProcessorBase::restorePresetReference (const juce::String& folderName, const juce::String& fileName)
 {
-    presetFolderName = folderName;
-    presetFileName = fileName;
+    setCurrentPresetReference (folderName, fileName);
+    loadPresetFile (folderName, fileName);
 }
 
 juce::String TsJuceProcessorBase::getPresetFolderName() const
@@ -192,6 +181,13 @@ juce::String TsJuceProcessorBase::getPresetFileName() const
 {
     const juce::ScopedLock stateGuard (stateLock);
     return presetFileName;
+}
+
+void TsJuceProcessorBase::setCurrentPresetReference (const juce::String& folderName, const juce::String& fileName)
+{
+    const juce::ScopedLock stateGuard (stateLock);
+    presetFolderName = folderName;
+    presetFileName = fileName;
 }
 
 //==============================================================================
