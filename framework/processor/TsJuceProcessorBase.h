@@ -100,6 +100,11 @@ public:
     juce::File renamePreset (const juce::String& folder, const juce::String& name, const juce::String& newName);
     juce::File movePreset (const juce::String& folder, const juce::String& name, const juce::String& targetFolder);
     juce::File renamePresetFolder (const juce::String& name, const juce::String& newName);
+    // For preset files outside the library as well (tools): what the files hold for this product,
+    // loading a read file (remember: it becomes the current preset) and writing one.
+    TsPresetFile::Schema getPresetSchema();
+    bool loadPreset (const TsPresetFile& preset, bool remember);
+    bool writePreset (const TsPresetFile& preset, const juce::File& file);
 
     //==============================================================================
     // Parameter framework
@@ -284,12 +289,9 @@ private:
     void readProgramSlot (const juce::XmlElement& element, TsParameterValueSet& slot, const juce::HashMap<juce::String, int>& keys);
     std::unique_ptr<juce::XmlElement> createStateDocument();
     int bringToCodeVersion (int index, std::atomic<bool>& versionPresent);
-    TsPresetFile::Schema getPresetSchema();
     bool stepPreset (int step);
     bool loadFromFile (const TsPresetLibrary& library, const juce::String& folder, const juce::File& file, bool remember);
     bool loadFirstPresetOfFirstFolder (const TsPresetLibrary& library);
-    bool loadPreset (const TsPresetFile& preset, bool remember);
-    bool writePreset (const TsPresetFile& preset, const juce::File& file);
     void migrateRegistryDefault();
     bool isCurrentPreset (const TsPresetLibrary& library, const juce::String& folder, const juce::String& name);
     void followMovedPreset (const TsPresetLibrary& library, const juce::String& folder, const juce::File& movedTo);

@@ -41,6 +41,7 @@ bool TsPresetFile::read (const juce::File& file, const Schema& schema)
     else
         readParameters (juce::XmlElement (parametersTag), schema);
 
+    registryPath = document->getStringAttribute (registryPathAttribute);
     productData.clear();
     if (const auto* specificData = document->getChildByName (specificDataTag))
         if (const auto* data = specificData->getFirstChildElement())

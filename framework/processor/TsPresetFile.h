@@ -35,6 +35,8 @@ public:
     const juce::String& getFolderName() const noexcept { return folderName; }
     const juce::String& getDisplayName() const noexcept { return displayName; }
     bool isLoaded() const noexcept { return loaded; }
+    // The product the file says it belongs to; loading does not depend on it.
+    const juce::String& getRegistryPath() const noexcept { return registryPath; }
 
     TsParameterValueSet& getValues() noexcept { return values; }
     const TsParameterValueSet& getValues() const noexcept { return values; }
@@ -46,7 +48,7 @@ public:
 private:
     void readParameters (const juce::XmlElement& parameters, const Schema& schema);
 
-    juce::String folderName, displayName;
+    juce::String folderName, displayName, registryPath;
     bool loaded = false;
     TsParameterValueSet values;
     std::vector<float> present;
