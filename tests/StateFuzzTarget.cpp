@@ -59,3 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     processor.getStateInformation (saved);
     return 0;
 }
+
+juce::MemoryBlock makeOwnFuzzSeed()
+{
+    ZephraDownmixProcessor own;
+    own.stopTimer();
+    juce::MemoryBlock state;
+    own.getStateInformation (state);
+    return state;
+}

@@ -30,9 +30,15 @@ bool TsPresetFile::read (const juce::File& file, const Schema& schema)
         return false;
 
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    return file.loadFileAsData (bytes) && read (bytes.getData(), bytes.getSize(), schema);
+}
+
+bool TsPresetFile::read (const void* data, size_t size, const Schema& schema)
+{
+    loaded = false;
+    if (size > static_cast<size_t> (largestFileSize))
         return false;
-    const auto document = TsUntrustedXml::parse (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const auto document = TsUntrustedXml::parse (static_cast<const char*> (data), size);
     if (document == nullptr || ! document->hasTagName (rootTag.toString()))
         return false;
 

@@ -28,6 +28,7 @@ public:
     // A file that is missing, too large, not XML or of another root loads nothing. Values that are
     // not numbers count as missing; the others are clamped to 0..1.
     bool read (const juce::File& file, const Schema& schema);
+    bool read (const void* data, size_t size, const Schema& schema);
     // Writes atomically, replacing any file of that name; `productData` is one XML element or empty.
     bool write (const juce::File& file, const Schema& schema, const juce::String& productData) const;
     std::unique_ptr<juce::XmlElement> createDocument (const Schema& schema, const juce::String& productData) const;
