@@ -1,38 +1,18 @@
 // Arbitrary bytes as a preset file, and as a name given to the preset library. A file that does not
 // load must change nothing; every value stays finite and within 0..1; no name leaves its folder.
-#include "dsp/downmix/ZephraDownmixProcessor.h"
+#include "FuzzProcessorEnvironment.h"
 #include "framework/processor/TsPresetNames.h"
-
-#include <cstdlib>
 
 namespace
 {
-struct FuzzEnvironment
+struct PresetFuzzEnvironment : FuzzProcessorEnvironment
 {
-    FuzzEnvironment()
-    {
-        folder.createDirectory();
-        setenv ("TESSALY_STORE_DIR", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        processor = std::make_unique<ZephraDownmixProcessor>();
-        processor->stopTimer();
-        schema = processor->getPresetSchema();
-    }
-    ~FuzzEnvironment()
-    {
-        processor.reset();
-        folder.deleteRecursively();
-    }
-
-    juce::File folder { juce::File::createTempFile ("zephra-preset-fuzz") };
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<ZephraDownmixProcessor> processor;
-    TsPresetFile::Schema schema;
+    TsPresetFile::Schema schema = processor->getPresetSchema();
 };
 
-FuzzEnvironment& environment()
+PresetFuzzEnvironment& environment()
 {
-    static FuzzEnvironment instance;
+    static PresetFuzzEnvironment instance;
     return instance;
 }
 
@@ -72,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     }
     processor.isPresetModified();
 
-    checkName (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (std::min<size_t> (size, 200))),
-               processor.getPresetLibrary());
+    // Names reach the library as valid text: from the editor, a checked state block or the disk.
+    const auto* text = reinterpret_cast<const char*> (data);
+    const int nameLength = static_cast<int> (std::min<size_t> (size, 200));
+    if (juce::CharPointer_UTF8::isValidString (text, nameLength))
+        checkName (juce::String::fromUTF8 (text, nameLength), processor.getPresetLibrary());
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include "framework/processor/TsPresetNames.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 namespace juce
 {
@@ -184,8 +186,12 @@ TEST_F (Library, ListsAndFindsPresetsByTheNamesTheyShow)
     preset ("User", "Mix 2");
     preset ("User", ".hidden");
     writeText (user.getChildFile ("User").getChildFile ("notes.txt"), "x");
+    // Names that are not UTF-8 are not ours, and would be unsafe as text.
+    std::ofstream (user.getChildFile ("User").getFullPathName().toStdString() + "/bad\xff.nap") << "x";
+    std::filesystem::create_directory (user.getFullPathName().toStdString() + "/folder\xe2");
 
     EXPECT_EQ (library.listPresets ("User"), juce::StringArray ({ "Drums (live)/Dry", "Mix 2", "mix 10", "Old (copy)" }));
+    EXPECT_EQ (library.listFolders(), juce::StringArray ({ "Installed", "User" }));
     EXPECT_EQ (library.find ("User", "Old (copy)"), 3);
     EXPECT_EQ (library.find ("User", "old (copy)"), -1);
     EXPECT_EQ (library.getPresetPath ("User", "Old (copy)"), user.getChildFile ("User/Old %28copy%29.nap"));

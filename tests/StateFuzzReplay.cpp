@@ -54,8 +54,9 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& seed, juce::Random& random)
         }
         default: // splice the tail onto itself
         {
-            const size_t at = anywhere();
-            input.append (bytes + at, seed.getSize() - std::min (seed.getSize(), at));
+            // From the seed: appending grows the input and may move its bytes.
+            const size_t at = std::min (seed.getSize(), anywhere());
+            input.append (static_cast<const char*> (seed.getData()) + at, seed.getSize() - at);
             break;
         }
     }

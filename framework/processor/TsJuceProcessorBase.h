@@ -16,6 +16,7 @@
 #include "TsChannelOrderCorrector.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 // The generic plug-in processor: audio callback with channel-order correction and latency-matched
@@ -293,8 +294,9 @@ private:
     bool loadFromFile (const TsPresetLibrary& library, const juce::String& folder, const juce::File& file, bool remember);
     bool loadFirstPresetOfFirstFolder (const TsPresetLibrary& library);
     void migrateRegistryDefault();
-    bool isCurrentPreset (const TsPresetLibrary& library, const juce::String& folder, const juce::String& name);
-    void followMovedPreset (const TsPresetLibrary& library, const juce::String& folder, const juce::File& movedTo);
+    // Runs a rename or move of a preset; the reference follows when it named that preset.
+    juce::File relocatePreset (const juce::String& folder, const juce::String& name, const juce::String& targetFolder,
+                               const std::function<juce::File (const TsPresetLibrary&)>& relocate);
 
     std::array<TsJuceParamRecord, maxHostParameters> hostRecords;
     std::array<TsJuceParamRecord, maxPersistentParameters> persistentRecords;

@@ -9,6 +9,13 @@ const juce::String defaultPresetName { "Default" };
 const juce::String legacyDefaultPrefix { "TJDEFAULT " };
 constexpr float legacyValueAbsent = -100000000.0f;
 constexpr float modifiedTolerance = 0.000001f;
+
+juce::String readStoreText (TsMachineStore& store, const std::string& subKey, const char* valueName)
+{
+    const auto text = store.readString (subKey, valueName);
+    return juce::CharPointer_UTF8::isValidString (text.c_str(), static_cast<int> (text.size())) ? juce::String::fromUTF8 (text.c_str())
+                                                                                               : juce::String();
+}
 } // namespace
 
 TsPresetLibrary TsJuceProcessorBase::getPresetLibrary()
@@ -171,39 +178,33 @@ bool TsJuceProcessorBase::setCurrentAsDefault()
 }
 
 //==============================================================================
-bool TsJuceProcessorBase::isCurrentPreset (const TsPresetLibrary& library, const juce::String& folder, const juce::String& name)
+juce::File TsJuceProcessorBase::relocatePreset (const juce::String& folder, const juce::String& name, const juce::String& targetFolder,
+                                                const std::function<juce::File (const TsPresetLibrary&)>& relocate)
 {
-    return getPresetFolderName() == library.getFolderReferenceName (folder) && getPresetFileName() == name;
-}
-
-void TsJuceProcessorBase::followMovedPreset (const TsPresetLibrary& library, const juce::String& folder, const juce::File& movedTo)
-{
-    const juce::ScopedLock stateGuard (stateLock);
-    const auto name = TsPresetLibrary::getDisplayName (movedTo);
-    setCurrentPresetReference (library.getFolderReferenceName (folder), name);
-    getCurrentProgramSlot().name = name;
-    updateHostDisplay();
-    setGuiStale (true);
+    const auto library = getPresetLibrary();
+    const bool current = getPresetFolderName() == library.getFolderReferenceName (folder) && getPresetFileName() == name;
+    const auto relocated = relocate (library);
+    if (current && relocated != juce::File())
+    {
+        const juce::ScopedLock stateGuard (stateLock);
+        const auto newName = TsPresetLibrary::getDisplayName (relocated);
+        setCurrentPresetReference (library.getFolderReferenceName (targetFolder), newName);
+        getCurrentProgramSlot().name = newName;
+        updateHostDisplay();
+        setGuiStale (true);
+    }
+    return relocated;
 }
 
 juce::File TsJuceProcessorBase::renamePreset (const juce::String& folder, const juce::String& name, const juce::String& newName)
 {
-    const auto library = getPresetLibrary();
-    const bool current = isCurrentPreset (library, folder, name);
-    const auto renamed = library.renamePreset (folder, name, newName);
-    if (current && renamed != juce::File())
-        followMovedPreset (library, folder, renamed);
-    return renamed;
+    return relocatePreset (folder, name, folder, [&] (const TsPresetLibrary& library) { return library.renamePreset (folder, name, newName); });
 }
 
 juce::File TsJuceProcessorBase::movePreset (const juce::String& folder, const juce::String& name, const juce::String& targetFolder)
 {
-    const auto library = getPresetLibrary();
-    const bool current = isCurrentPreset (library, folder, name);
-    const auto moved = library.movePreset (folder, name, targetFolder);
-    if (current && moved != juce::File())
-        followMovedPreset (library, targetFolder, moved);
-    return moved;
+    return relocatePreset (folder, name, targetFolder,
+                           [&] (const TsPresetLibrary& library) { return library.movePreset (folder, name, targetFolder); });
 }
 
 juce::File TsJuceProcessorBase::renamePresetFolder (const juce::String& name, const juce::String& newName)
@@ -255,12 +256,12 @@ void TsJuceProcessorBase::migrateRegistryDefault()
     if (! found)
         return;
 
-    const auto file = juce::String::fromUTF8 (store.readString (subKey, "TJDEFAULT_PRESET_FILE").c_str());
+    const auto file = readStoreText (store, subKey, "TJDEFAULT_PRESET_FILE");
     if (file.isNotEmpty())
     {
         getCurrentProgramSlot().name = file;
         updateHostDisplay();
-        setCurrentPresetReference (juce::String::fromUTF8 (store.readString (subKey, "TJDEFAULT_PRESET_FOLDER").c_str()), file);
+        setCurrentPresetReference (readStoreText (store, subKey, "TJDEFAULT_PRESET_FOLDER"), file);
     }
 
     // The old values go only once the new default holds them.

@@ -3,12 +3,31 @@
 #include "TsPresetNames.h"
 #include "TsSafeFiles.h"
 
+#include <filesystem>
+
 namespace
 {
 // Numbered names are tried this far; a folder holding all of them gets nothing more.
 constexpr int largestNumberSuffix = 9999;
-constexpr int visibleFolders = juce::File::findDirectories | juce::File::ignoreHiddenFiles;
-constexpr int visibleFiles = juce::File::findFiles | juce::File::ignoreHiddenFiles;
+enum class Kind { folders, presets };
+
+// Read with the standard library: names that are not UTF-8 (possible on Linux) are unsafe in a
+// juce::String, and such entries are not ours anyway. Hidden entries are left out.
+juce::Array<juce::File> visibleChildren (const juce::File& folder, Kind kind)
+{
+    juce::Array<juce::File> children;
+    std::error_code failure;
+    for (std::filesystem::directory_iterator entry (folder.getFullPathName().toStdString(), failure), end; ! failure && entry != end;
+         entry.increment (failure))
+    {
+        const auto name = entry->path().filename().string();
+        const bool wanted = kind == Kind::folders ? entry->is_directory (failure)
+                                                  : entry->is_regular_file (failure) && entry->path().extension() == TsPresetFile::extension;
+        if (wanted && ! name.empty() && name[0] != '.' && juce::CharPointer_UTF8::isValidString (name.c_str(), static_cast<int> (name.size())))
+            children.add (folder.getChildFile (juce::String::fromUTF8 (name.c_str(), static_cast<int> (name.size()))));
+    }
+    return children;
+}
 
 juce::File numbered (const juce::File& stem, int number, const juce::String& extension)
 {
@@ -56,7 +75,7 @@ juce::File TsPresetLibrary::getFolderPath (const juce::String& folder) const
 
     // Folders named in the older "%" form are found by the name they show.
     const auto shown = TsPresetNames::unescape (folder);
-    for (const auto& candidate : userBase.findChildFiles (visibleFolders, false))
+    for (const auto& candidate : visibleChildren (userBase, Kind::folders))
         if (getDisplayName (candidate) == shown)
             return candidate;
     return path;
@@ -73,7 +92,7 @@ juce::String TsPresetLibrary::getFolderReferenceName (const juce::String& folder
 juce::StringArray TsPresetLibrary::listFolders() const
 {
     juce::StringArray names;
-    for (const auto& folder : userBase.findChildFiles (visibleFolders, false))
+    for (const auto& folder : visibleChildren (userBase, Kind::folders))
         names.add (getDisplayName (folder));
 
     if (names.isEmpty())
@@ -94,7 +113,7 @@ juce::Array<juce::File> TsPresetLibrary::listPresetFiles (const juce::String& fo
     if (! path.isDirectory())
         return {};
 
-    auto files = path.findChildFiles (visibleFiles, false, juce::String ("*") + TsPresetFile::extension);
+    auto files = visibleChildren (path, Kind::presets);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
         return getDisplayName (a).compareNatural (getDisplayName (b)) < 0;
