@@ -19,12 +19,6 @@ const juce::Identifier fileNameAttribute { "FILENAME" };
 const juce::Identifier presetNameAttribute { "PRESETNAME" };
 const juce::String slotTagPrefix { "PRESET" };
 
-float parseSlotValue (const juce::String& text, float fallback)
-{
-    const double value = text.getDoubleValue();
-    return std::isfinite (value) ? static_cast<float> (juce::jlimit (0.0, 1.0, value)) : fallback;
-}
-
 // MemoryBlock's base-64 form starts with the byte count, which its decoder allocates unchecked.
 bool decodeCarriedThrough (const juce::String& text, juce::MemoryBlock& destination)
 {
@@ -154,7 +148,7 @@ void TsJuceProcessorBase::readProgramSlot (const juce::XmlElement& element, TsPa
         if (found[static_cast<size_t> (index)])
             continue; // the first of repeated attributes counts, as for a lookup by name
         found[static_cast<size_t> (index)] = true;
-        slot.set (index, parseSlotValue (element.getAttributeValue (attribute), getParamRecord (index).defaultValue));
+        slot.set (index, TsValueText::parse (element.getAttributeValue (attribute)).value_or (getParamRecord (index).defaultValue));
     }
 
     for (int index = 0; index < numHostParameters; ++index)

@@ -77,7 +77,7 @@ void TsPresetFile::readParameters (const juce::XmlElement& parameters, const Sch
         if (named[index])
             continue; // the first of repeated attributes counts, as for a lookup by name
         named[index] = true;
-        if (const auto value = TsValueText::parseStrict (parameters.getAttributeValue (attribute)))
+        if (const auto value = TsValueText::parse (parameters.getAttributeValue (attribute)))
             present[index] = *value;
     }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <charconv>
 #include <optional>
 #include <sstream>
 
@@ -19,16 +20,21 @@ inline juce::String format (float value)
     return out.str();
 }
 
-// A decimal number clamped to 0..1; nothing for text that is not one (words, NaN, infinities).
-inline std::optional<float> parseStrict (const juce::String& text)
+// A decimal number clamped to 0..1; nothing for text that is not one (words, NaN, infinities,
+// magnitudes beyond double). Locale-independent, and without JUCE's parser, whose exponent
+// arithmetic overflows on long inputs.
+inline std::optional<float> parse (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || trimmed.length() > 64 || ! trimmed.containsOnly ("0123456789+-.eE")
-        || ! trimmed.containsAnyOf ("0123456789"))
+    auto trimmed = text.trim();
+    if (trimmed.startsWithChar ('+'))
+        trimmed = trimmed.substring (1);
+    if (trimmed.isEmpty() || trimmed.length() > 64 || ! trimmed.containsOnly ("0123456789-.eE"))
         return std::nullopt;
 
-    const double value = trimmed.getDoubleValue();
-    if (! std::isfinite (value))
+    const auto utf8 = trimmed.toStdString();
+    double value = 0.0;
+    const auto [end, failure] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
+    if (failure != std::errc() || end != utf8.data() + utf8.size() || ! std::isfinite (value))
         return std::nullopt;
     return static_cast<float> (juce::jlimit (0.0, 1.0, value));
 }
