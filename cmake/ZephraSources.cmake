@@ -12,6 +12,12 @@ set(ZEPHRA_SOURCES
     framework/processor/TsJuceUndoableAction.cpp
     framework/processor/TsLatencyBypass.cpp
     framework/processor/TsMachineStore.cpp
+    framework/processor/TsJuceProcessorPresets.cpp
+    framework/processor/TsPresetFile.cpp
+    framework/processor/TsPresetLibrary.cpp
+    framework/processor/TsPresetNames.cpp
+    framework/processor/TsSafeFiles.cpp
+    framework/processor/TsUntrustedXml.cpp
     dsp/downmix/DelayCalculationThread.cpp
     dsp/downmix/DelaySeekAnalysis.cpp
     dsp/downmix/DownmixerAlgo.cpp

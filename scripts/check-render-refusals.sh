@@ -11,6 +11,10 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 [ -s stereo.wav ] || { echo "a plain render wrote nothing"; exit 1; }
 echo "not audio" > junk.wav
 echo "keep" > existing.wav
+"$render" scene71.wav default.wav --save-preset default.nap > /dev/null || { echo "saving a preset failed"; exit 1; }
+echo "not xml" > junk.nap
+echo '<MYPLUGINSETTINGS CURRENTPRESET="0"/>' > state.nap
+sed 's/ZephraDownmix_1/OtherProduct_1/' default.nap > other.nap
 
 failed=0
 refuse() { # label, expected text in the message, arguments...
@@ -37,4 +41,19 @@ refuse "unknown routing"     "routing"          --routing Quad scene71.wav exist
 refuse "6-channel routing"   "routing"          --routing Film scene71.wav existing.wav
 refuse "unknown option"      "unknown option"   --loud scene71.wav existing.wav
 refuse "output is input"     "output is the input" scene71.wav ./sub/../scene71.wav
+refuse "missing preset"      "no such preset"   --preset missing.nap scene71.wav existing.wav
+refuse "broken preset"       "not a readable"   --preset junk.nap scene71.wav existing.wav
+refuse "foreign preset"      "not a readable"   --preset state.nap scene71.wav existing.wav
+refuse "other product"       "another product"  --preset other.nap scene71.wav existing.wav
+refuse "preset over audio"   "ends in .nap"     --save-preset existing.wav scene71.wav out.wav
+
+# A saved preset renders what the settings it was saved with render; Key=value overrides a preset.
+same() { # label, file a, file b
+    if cmp -s "$2" "$3"; then echo "ok   $1"; else echo "FAIL $1: $2 and $3 differ"; failed=1; fi
+}
+"$render" scene71.wav trimmed.wav TrimMSC=-3dB LsDelay=10ms --save-preset trimmed.nap > /dev/null
+"$render" --preset trimmed.nap scene71.wav from-preset.wav > /dev/null
+same "preset round trip" trimmed.wav from-preset.wav
+"$render" --preset default.nap scene71.wav overridden.wav TrimMSC=-3dB LsDelay=10ms > /dev/null
+same "settings override the preset" trimmed.wav overridden.wav
 exit $failed

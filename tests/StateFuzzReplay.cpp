@@ -1,10 +1,12 @@
-// Runs the state fuzz target where libFuzzer is not available: every seed of a corpus folder, the
-// processor's own state, then mutations of them drawn from a fixed-seed generator.
-#include "dsp/downmix/ZephraDownmixProcessor.h"
+// Runs a fuzz target where libFuzzer is not available: every seed of a corpus folder, the target's
+// own well-formed input, then mutations of them drawn from a fixed-seed generator.
+#include <juce_core/juce_core.h>
 
 #include <iostream>
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
+// What the processor itself writes for the target: a state block, a preset file.
+juce::MemoryBlock makeOwnFuzzSeed();
 
 namespace
 {
@@ -52,8 +54,9 @@ juce::MemoryBlock mutate (const juce::MemoryBlock& seed, juce::Random& random)
         }
         default: // splice the tail onto itself
         {
-            const size_t at = anywhere();
-            input.append (bytes + at, seed.getSize() - std::min (seed.getSize(), at));
+            // From the seed: appending grows the input and may move its bytes.
+            const size_t at = std::min (seed.getSize(), anywhere());
+            input.append (static_cast<const char*> (seed.getData()) + at, seed.getSize() - at);
             break;
         }
     }
@@ -65,7 +68,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::cerr << "usage: zephra_state_fuzz_replay CORPUS_FOLDER MUTATIONS\n";
+        std::cerr << "usage: " << argv[0] << " CORPUS_FOLDER MUTATIONS\n";
         return 2;
     }
 
@@ -77,13 +80,7 @@ int main (int argc, char** argv)
         file.loadFileAsData (seed);
         seeds.add (seed);
     }
-    {
-        ZephraDownmixProcessor own;
-        own.stopTimer();
-        juce::MemoryBlock state;
-        own.getStateInformation (state);
-        seeds.add (state);
-    }
+    seeds.add (makeOwnFuzzSeed());
 
     for (const auto& seed : seeds)
         run (seed);

@@ -1,33 +1,10 @@
 // Arbitrary bytes as a host's state block. A block that is not a valid state must change nothing;
 // every value must stay finite and within 0..1.
-#include "dsp/downmix/ZephraDownmixProcessor.h"
+#include "FuzzProcessorEnvironment.h"
 #include "framework/processor/TsStateBlock.h"
-
-#include <cstdlib>
 
 namespace
 {
-struct FuzzEnvironment
-{
-    FuzzEnvironment()
-    {
-        folder.createDirectory();
-        setenv ("TESSALY_STORE_DIR", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        processor = std::make_unique<ZephraDownmixProcessor>();
-        processor->stopTimer();
-    }
-    ~FuzzEnvironment()
-    {
-        processor.reset();
-        folder.deleteRecursively();
-    }
-
-    juce::File folder { juce::File::createTempFile ("zephra-state-fuzz") };
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<ZephraDownmixProcessor> processor;
-};
-
 bool isValidState (const juce::uint8* data, size_t size)
 {
     const auto contents = TsStateBlock::read (data, size);
@@ -37,7 +14,7 @@ bool isValidState (const juce::uint8* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
-    static FuzzEnvironment environment;
+    static FuzzProcessorEnvironment environment;
     auto& processor = *environment.processor;
 
     std::vector<float> before;
@@ -58,4 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     return 0;
+}
+
+juce::MemoryBlock makeOwnFuzzSeed()
+{
+    ZephraDownmixProcessor own;
+    own.stopTimer();
+    juce::MemoryBlock state;
+    own.getStateInformation (state);
+    return state;
 }

@@ -60,9 +60,8 @@ ZephraDownmixProcessor::ZephraDownmixProcessor()
     setUpPresetLibrary();
     initialiseProduct();
 
+    startPresetLibrary();
     getBStore().copyFrom (getCurrentProgramSlot());
-    copyParameterValues (getResetSnapshot());
-    copyParameterValues (getModifiedBaseline());
     notifyAllParametersChanged();
 
     startTimer (timerPeriodMs);
@@ -226,6 +225,11 @@ int ZephraDownmixProcessor::getParameterIndexForKey (const juce::String& key)
             return definition.index;
 
     return -1;
+}
+
+void ZephraDownmixProcessor::setUpPresetLibrary()
+{
+    declareInstalledPresetFolder ("Installed", true);
 }
 
 juce::String ZephraDownmixProcessor::getLayoutSuffix (const juce::String& text)

@@ -55,6 +55,7 @@ public:
     bool showsParameterReadout (int index) override;
     bool isParameterExcludedFromPresets (int index) override;
     juce::String getLayoutSuffix (const juce::String& text) override;
+    void setUpPresetLibrary() override;
     juce::String getRegistryKeyName() override { return "ZephraDownmix_1"; }
     juce::String getProductShortName() override { return "ZephraDownmix"; }
     juce::String getProductDisplayName() override { return "Zephra Downmix"; }

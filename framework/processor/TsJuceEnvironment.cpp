@@ -46,3 +46,8 @@ juce::File TsJuceEnvironment::getManualPath() const
 {
     return getInstallFolderPath (product.displayName + " Manual.pdf");
 }
+
+juce::File TsJuceEnvironment::getUserApplicationDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}

@@ -27,6 +27,8 @@ public:
     const juce::String& getHostName() const noexcept { return hostName; }
     const juce::String& getComputerName() const noexcept { return computerName; }
 
+    // Empty when the installer left no "Install Folder".
+    juce::String getInstallFolder() const;
     juce::File getInstallFolderPath (const juce::String& name) const;
     juce::File getManualPath() const;
 
@@ -34,9 +36,10 @@ public:
     // Case-sensitive on the application's file name, as the original installers name it.
     static bool isProToolsApplication (const juce::String& applicationFileName);
 
-private:
-    juce::String getInstallFolder() const;
+    // Per-user settings and presets; below HOME (XDG_CONFIG_HOME), which tests point elsewhere.
+    static juce::File getUserApplicationDataFolder();
 
+private:
     TsProductIdentity product;
     juce::String formatName;
     juce::PluginHostType hostType;

@@ -45,7 +45,7 @@ TsJuceLogger::Instance::~Instance()
 
 juce::File TsJuceLogger::getProcessLogFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    return TsJuceEnvironment::getUserApplicationDataFolder()
         .getChildFile (TsJuceEnvironment::makerName)
         .getChildFile ("TsLog.log");
 }

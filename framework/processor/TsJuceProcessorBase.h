@@ -11,9 +11,12 @@
 #include "TsJuceParamRecord.h"
 #include "TsJuceProfilerItem.h"
 #include "TsLatencyBypass.h"
+#include "TsPresetFile.h"
+#include "TsPresetLibrary.h"
 #include "TsChannelOrderCorrector.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 // The generic plug-in processor: audio callback with channel-order correction and latency-matched
@@ -76,9 +79,33 @@ public:
     bool isSessionVersionPresent() const noexcept { return sessionVersionPresent.load (std::memory_order_relaxed); }
     bool isPersistentVersionPresent() const noexcept { return persistentVersionPresent.load (std::memory_order_relaxed); }
 
-    // The preset file the user last loaded, kept in the state block.
+    // The preset file the user last loaded, kept in the state block: the folder as spelled on disk,
+    // the preset as the user sees it.
     juce::String getPresetFolderName() const;
     juce::String getPresetFileName() const;
+    void setCurrentPresetReference (const juce::String& folderName, const juce::String& fileName);
+
+    //==============================================================================
+    // Preset files [message thread; the session restore runs them on a host thread under the state lock]
+    // The folders of the current bus width.
+    TsPresetLibrary getPresetLibrary();
+    // Loads the named preset and makes it current; a missing one falls back to the first preset of
+    // its folder, then to the first preset of the first folder.
+    bool loadPresetFile (const juce::String& folder, const juce::String& name);
+    // Whether the live values differ from those the current preset file gave.
+    bool isPresetModified();
+    bool savePreset (const juce::String& folder, const juce::String& name);
+    // The start-up default of new instances; the current preset stays current.
+    bool setCurrentAsDefault();
+    // As the library's, and the current preset reference follows what it named.
+    juce::File renamePreset (const juce::String& folder, const juce::String& name, const juce::String& newName);
+    juce::File movePreset (const juce::String& folder, const juce::String& name, const juce::String& targetFolder);
+    juce::File renamePresetFolder (const juce::String& name, const juce::String& newName);
+    // For preset files outside the library as well (tools): what the files hold for this product,
+    // loading a read file (remember: it becomes the current preset) and writing one.
+    TsPresetFile::Schema getPresetSchema();
+    bool loadPreset (const TsPresetFile& preset, bool remember);
+    bool writePreset (const TsPresetFile& preset, const juce::File& file);
 
     //==============================================================================
     // Parameter framework
@@ -177,10 +204,9 @@ public:
     virtual void pollProductTimer() {}
     virtual void setUpPresetLibrary() {}
 
-    // Preset stepping through the "PresetNext"/"PresetPrev" actions; without a preset library there is
-    // nothing to step to.
-    virtual void loadNextPreset() {}
-    virtual void loadPreviousPreset() {}
+    // Preset stepping through the "PresetNext"/"PresetPrev" actions, wrapping within the current folder.
+    virtual void loadNextPreset() { stepPreset (1); }
+    virtual void loadPreviousPreset() { stepPreset (-1); }
 
     // The registry sub-key of this product below the maker's key.
     virtual juce::String getRegistryKeyName() = 0;
@@ -197,7 +223,7 @@ public:
     virtual int getPersistentCodeVersion() { return 1; }
     virtual void upgradeSession (int) {}
     virtual void upgradePersistent (int) {}
-    // Loads the preset file a state block names; the preset library replaces this.
+    // Loads the preset file a state block names; the stored reference stays when no preset loads.
     virtual void restorePresetReference (const juce::String& folderName, const juce::String& fileName);
     // Raised at most once per process; an editor shows it, without one it goes to the log.
     virtual void showNewerSessionWarning (const juce::String& title, const juce::String& message);
@@ -232,6 +258,12 @@ protected:
     void createPersistentParameter (int index, const juce::String& key, float defaultValue);
     void createTransientParameter (int index, const juce::String& key, float defaultValue);
 
+    // From setUpPresetLibrary: a folder the product installs, read-only here.
+    void declareInstalledPresetFolder (const juce::String& name, bool selectable);
+    // At the end of construction: program slots, the modified-check baseline, the migration of an
+    // older default kept in the machine store, and the start-up default preset.
+    void startPresetLibrary();
+
     void timerCallback() override;
 
 private:
@@ -258,6 +290,13 @@ private:
     void readProgramSlot (const juce::XmlElement& element, TsParameterValueSet& slot, const juce::HashMap<juce::String, int>& keys);
     std::unique_ptr<juce::XmlElement> createStateDocument();
     int bringToCodeVersion (int index, std::atomic<bool>& versionPresent);
+    bool stepPreset (int step);
+    bool loadFromFile (const TsPresetLibrary& library, const juce::String& folder, const juce::File& file, bool remember);
+    bool loadFirstPresetOfFirstFolder (const TsPresetLibrary& library);
+    void migrateRegistryDefault();
+    // Runs a rename or move of a preset; the reference follows when it named that preset.
+    juce::File relocatePreset (const juce::String& folder, const juce::String& name, const juce::String& targetFolder,
+                               const std::function<juce::File (const TsPresetLibrary&)>& relocate);
 
     std::array<TsJuceParamRecord, maxHostParameters> hostRecords;
     std::array<TsJuceParamRecord, maxPersistentParameters> persistentRecords;
@@ -274,6 +313,7 @@ private:
     std::atomic<int> currentProgram { 0 };
     TsParameterValueSet bStore, resetSnapshot, modifiedBaseline, applySource;
     juce::String presetFolderName, presetFileName;
+    juce::Array<TsPresetLibrary::InstalledFolder> installedPresetFolders;
     // Another build's data in the state block, kept and written back untouched.
     juce::MemoryBlock carriedThrough;
     bool hasCarriedThrough = false;

@@ -3,9 +3,9 @@
 #include "TsJuceProcessorBase.h"
 #include "TsSelector.h"
 #include "TsStateBlock.h"
+#include "TsValueText.h"
 
 #include <array>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -18,23 +18,6 @@ const juce::Identifier folderNameAttribute { "FOLDERNAME" };
 const juce::Identifier fileNameAttribute { "FILENAME" };
 const juce::Identifier presetNameAttribute { "PRESETNAME" };
 const juce::String slotTagPrefix { "PRESET" };
-
-// A float widened to double with 20 significant digits reads back to the same float, whatever
-// the host's locale.
-juce::String formatSlotValue (float value)
-{
-    std::ostringstream out;
-    out.imbue (std::locale::classic());
-    out.precision (20);
-    out << static_cast<double> (value);
-    return out.str();
-}
-
-float parseSlotValue (const juce::String& text, float fallback)
-{
-    const double value = text.getDoubleValue();
-    return std::isfinite (value) ? static_cast<float> (juce::jlimit (0.0, 1.0, value)) : fallback;
-}
 
 // MemoryBlock's base-64 form starts with the byte count, which its decoder allocates unchecked.
 bool decodeCarriedThrough (const juce::String& text, juce::MemoryBlock& destination)
@@ -88,7 +71,7 @@ std::unique_ptr<juce::XmlElement> TsJuceProcessorBase::createStateDocument()
         const auto& values = getProgramSlot (slot);
         auto* element = root->createNewChildElement (slotTagPrefix + juce::String (slot));
         for (int index = 0; index < numHostParameters; ++index)
-            element->setAttribute (getParamRecord (index).key, formatSlotValue (values.get (index)));
+            element->setAttribute (getParamRecord (index).key, TsValueText::format (values.get (index)));
         element->setAttribute (presetNameAttribute, values.name);
     }
 
@@ -165,7 +148,7 @@ void TsJuceProcessorBase::readProgramSlot (const juce::XmlElement& element, TsPa
         if (found[static_cast<size_t> (index)])
             continue; // the first of repeated attributes counts, as for a lookup by name
         found[static_cast<size_t> (index)] = true;
-        slot.set (index, parseSlotValue (element.getAttributeValue (attribute), getParamRecord (index).defaultValue));
+        slot.set (index, TsValueText::parse (element.getAttributeValue (attribute)).value_or (getParamRecord (index).defaultValue));
     }
 
     for (int index = 0; index < numHostParameters; ++index)
@@ -178,8 +161,8 @@ void TsJuceProcessorBase::readProgramSlot (const juce::XmlElement& element, TsPa
 
 void TsJuceProcessorBase::restorePresetReference (const juce::String& folderName, const juce::String& fileName)
 {
-    presetFolderName = folderName;
-    presetFileName = fileName;
+    setCurrentPresetReference (folderName, fileName);
+    loadPresetFile (folderName, fileName);
 }
 
 juce::String TsJuceProcessorBase::getPresetFolderName() const
@@ -192,6 +175,13 @@ juce::String TsJuceProcessorBase::getPresetFileName() const
 {
     const juce::ScopedLock stateGuard (stateLock);
     return presetFileName;
+}
+
+void TsJuceProcessorBase::setCurrentPresetReference (const juce::String& folderName, const juce::String& fileName)
+{
+    const juce::ScopedLock stateGuard (stateLock);
+    presetFolderName = folderName;
+    presetFileName = fileName;
 }
 
 //==============================================================================

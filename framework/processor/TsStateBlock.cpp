@@ -1,52 +1,9 @@
 #include "TsStateBlock.h"
+#include "TsUntrustedXml.h"
 
 namespace
 {
 constexpr size_t headerSize = 8;
-constexpr int deepestAcceptedNesting = 16;
-
-// JUCE's parser recurses per element; refuse deep nesting before it can exhaust the stack. Counts
-// conservatively: text it cannot follow only ever raises the estimate.
-bool nestsTooDeeply (const juce::String& text)
-{
-    int depth = 0;
-    bool inTag = false, closing = false;
-    juce::juce_wchar quote = 0, previous = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (! inTag)
-        {
-            if (c == '<')
-            {
-                inTag = true;
-                closing = p[1] == '/';
-                quote = 0;
-            }
-        }
-        else if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '>')
-        {
-            inTag = false;
-            if (closing)
-                depth = std::max (0, depth - 1);
-            else if (previous != '/' && previous != '?')
-                if (++depth > deepestAcceptedNesting)
-                    return true;
-        }
-        previous = c;
-    }
-    return false;
-}
 } // namespace
 
 void TsStateBlock::write (const juce::XmlElement& document, juce::MemoryBlock& destination)
@@ -84,15 +41,6 @@ TsStateBlock::Contents TsStateBlock::read (const void* data, size_t size)
         return contents;
 
     const auto* text = reinterpret_cast<const char*> (bytes + headerSize);
-    const size_t textSize = std::min (length, size - headerSize);
-    const size_t usedSize = static_cast<size_t> (std::find (text, text + textSize, '\0') - text);
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (usedSize)))
-        return contents;
-
-    const auto document = juce::String::fromUTF8 (text, static_cast<int> (usedSize));
-    if (document.contains ("<!") || nestsTooDeeply (document))
-        return contents;
-
-    contents.document = juce::parseXML (document);
+    contents.document = TsUntrustedXml::parse (text, std::min (length, size - headerSize));
     return contents;
 }

@@ -59,6 +59,9 @@ bool DownmixRenderJob::configure (int channels, double rate, juce::String& error
         return true;
     };
 
+    if (request.preset != juce::File() && ! readPreset (error))
+        return false;
+
     if (request.routingName.isNotEmpty()
         && ! takeRouting (DownmixVocabulary::routingCodeForName (request.routingName.trim()), request.routingName))
         return false;
@@ -81,9 +84,50 @@ bool DownmixRenderJob::configure (int channels, double rate, juce::String& error
     return true;
 }
 
+bool DownmixRenderJob::readPreset (juce::String& error)
+{
+    const auto& file = request.preset;
+    if (! file.existsAsFile())
+    {
+        error = "no such preset file: " + file.getFullPathName();
+        return false;
+    }
+
+    ZephraDownmixProcessor product;
+    preset = std::make_unique<TsPresetFile> (juce::String(), file.getFileNameWithoutExtension());
+    if (! preset->read (file, product.getPresetSchema()))
+    {
+        error = "not a readable Zephra Downmix preset (.nap): " + file.getFullPathName();
+        return false;
+    }
+    if (preset->getRegistryPath() != product.getRegistryKeyName())
+    {
+        error = "preset of another product ('" + preset->getRegistryPath() + "'): " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+bool DownmixRenderJob::savePreset (const juce::File& file, juce::String& error) const
+{
+    const auto processor = makeProcessor();
+    TsPresetFile saved ({}, file.getFileNameWithoutExtension());
+    processor->copyParameterValues (saved.getValues());
+    if (processor->writePreset (saved, file))
+        return true;
+    error = "cannot write the preset file " + file.getFullPathName();
+    return false;
+}
+
 std::unique_ptr<ZephraDownmixProcessor> DownmixRenderJob::makeProcessor() const
 {
     auto processor = std::make_unique<ZephraDownmixProcessor>();
+
+    // Renders depend on the command line only, not on the default preset of whoever runs them.
+    for (int index = 0; index < processor->getNumHostParameters(); ++index)
+        writeQuietly (*processor, index, processor->getParamRecord (index).defaultValue);
+    if (preset != nullptr)
+        processor->loadPreset (*preset, false);
 
     writeQuietly (*processor, routingIndex, TsSelector::toValue (routingOrder));
     writeQuietly (*processor, monitorInOutIndex, request.monitorsOutput() ? 1.0f : 0.0f);

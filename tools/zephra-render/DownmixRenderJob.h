@@ -14,8 +14,12 @@ public:
 
     explicit DownmixRenderJob (const RenderRequest& request) : request (request) {}
 
-    // Checks the file's width against the routing and reads every Key=value; false with a reason.
+    // Checks the file's width against the routing, reads the preset and every Key=value; false with
+    // a reason.
     bool configure (int fileChannels, double sampleRate, juce::String& error);
+
+    // Writes the settings render() will use as a preset file.
+    bool savePreset (const juce::File& file, juce::String& error) const;
 
     // Runs the seek over the file on its own processor and keeps the delays it found for render().
     // Returns the line to print.
@@ -29,6 +33,7 @@ public:
 
 private:
     bool writesSurround() const { return ! request.monitorsDownmix(); }
+    bool readPreset (juce::String& error);
     std::unique_ptr<ZephraDownmixProcessor> makeProcessor() const;
     StreamingRender::Channels channelsFor (ZephraDownmixProcessor& processor) const;
 
@@ -37,5 +42,6 @@ private:
     double sampleRate = 0.0;
     int routingOrder = 0;
     juce::Array<DownmixParameterParser::Setting> settings;
+    std::unique_ptr<TsPresetFile> preset;
     StreamingRender streaming;
 };

@@ -15,6 +15,9 @@ int run (const RenderRequest& request)
 {
     if (AudioFileIO::isSameFile (request.input, request.output))
         return refuse ("output is the input file: " + request.output.getFullPathName());
+    // A mistyped name must not turn an audio file into a preset.
+    if (request.savedPreset != juce::File() && ! request.savedPreset.hasFileExtension (TsPresetFile::extension))
+        return refuse ("a preset file name ends in .nap: " + request.savedPreset.getFullPathName());
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -34,6 +37,12 @@ int run (const RenderRequest& request)
     std::cout << job.describeRouting() << "\n";
     if (request.seekDelay)
         std::cout << job.seekDelays (*reader) << std::endl;
+    if (request.savedPreset != juce::File())
+    {
+        if (! job.savePreset (request.savedPreset, error))
+            return refuse (error);
+        std::cout << "saved preset " << request.savedPreset.getFullPathName() << "\n";
+    }
 
     if (! job.render (*reader, writer.writer(), error) || ! writer.commit (error))
         return refuse (error);

@@ -63,6 +63,12 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
             if (! optionValue (request.routingName))
                 return false;
         }
+        else if (argument == "--preset" || argument == "--save-preset")
+        {
+            if (! optionValue (value))
+                return false;
+            (argument == "--preset" ? request.preset : request.savedPreset) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
         else if (argument == "--monitor")
         {
             if (! optionValue (value))
@@ -110,6 +116,8 @@ juce::String usage()
            "  --normalised     Key=value values are normalised 0..1 instead of natural units\n"
            "  --monitor FEED   output-downmix (default), output-surround, input-downmix, input-surround;\n"
            "                   the surround feeds are written with the input's channels, in its order\n"
+           "  --preset FILE    start from a Zephra Downmix preset (.nap); Key=value settings override it\n"
+           "  --save-preset FILE  write the settings of this render as a preset (.nap)\n"
            "  --help           this text\n"
            "\n"
            "Key=value sets a parameter by its key, in the units its readout shows: TrimMSC=-3dB,\n"

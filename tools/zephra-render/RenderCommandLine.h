@@ -8,6 +8,8 @@ struct RenderRequest
     enum class Monitor { inputDownmix, inputSurround, outputSurround, outputDownmix };
 
     juce::File input, output;
+    juce::File preset;              // loaded before the Key=value settings
+    juce::File savedPreset;         // receives the settings the render uses
     juce::String routingName;       // empty: the file's standard order
     juce::StringArray assignments;  // Key=value, in the order given
     Monitor monitor = Monitor::outputDownmix;

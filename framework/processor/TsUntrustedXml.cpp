@@ -1,0 +1,66 @@
+#include "TsUntrustedXml.h"
+
+namespace
+{
+constexpr int deepestAcceptedNesting = 16;
+
+// JUCE's parser recurses per element; refuse deep nesting before it can exhaust the stack. Counts
+// conservatively: text it cannot follow only ever raises the estimate.
+bool nestsTooDeeply (const juce::String& text)
+{
+    int depth = 0;
+    bool inTag = false, closing = false;
+    juce::juce_wchar quote = 0, previous = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (! inTag)
+        {
+            if (c == '<')
+            {
+                inTag = true;
+                closing = p[1] == '/';
+                quote = 0;
+            }
+        }
+        else if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            inTag = false;
+            if (closing)
+                depth = std::max (0, depth - 1);
+            else if (previous != '/' && previous != '?')
+                if (++depth > deepestAcceptedNesting)
+                    return true;
+        }
+        previous = c;
+    }
+    return false;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> TsUntrustedXml::parse (const char* text, size_t size)
+{
+    if (text == nullptr)
+        return {};
+
+    const size_t usedSize = static_cast<size_t> (std::find (text, text + size, '\0') - text);
+    if (usedSize > static_cast<size_t> (std::numeric_limits<int>::max())
+        || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (usedSize)))
+        return {};
+
+    const auto document = juce::String::fromUTF8 (text, static_cast<int> (usedSize));
+    if (document.contains ("<!") || nestsTooDeeply (document))
+        return {};
+
+    return juce::parseXML (document);
+}
