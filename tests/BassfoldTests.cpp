@@ -254,6 +254,7 @@ TEST (BassFold, AutoTrimSettlesInTheDeadBand)
     EXPECT_LE (settled, 0.743f);
     rig.render (20 * hop2048, tone (50.0, 2));
     EXPECT_EQ (rig.fold.getMonoTrim(), settled);
+    EXPECT_FLOAT_EQ (rig.fold.getStereoTrim(), 1.0f);
 
     setQuietly (*rig.processor, Slot::autoTrim, 0.0f); // the manual trim is back
     EXPECT_FLOAT_EQ (rig.fold.getMonoTrim(), 1.0f);

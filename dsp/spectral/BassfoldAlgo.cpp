@@ -17,7 +17,6 @@ constexpr int kAnalysisWindowType = 4;
 constexpr double kObserverRate = 22005.0;
 constexpr double kObserverDisplayGain = 3.162;
 constexpr int kLargestMode = 2;
-constexpr float kMargin = BassfoldAlgo::frequencyMargin / 1000.0f;
 constexpr float kPhaseStep = 0.02f;
 constexpr float kTrimLow = 0.952381f;
 constexpr float kTrimHigh = 1.05f;
@@ -200,16 +199,16 @@ void BassfoldAlgo::keepFrequenciesInOrder(int slot)
     switch (slot)
     {
         case slotHpfFreq:
-            processor->keepParameterApart(hpf, low, true, kMargin);
-            processor->keepParameterApart(low, high, true, kMargin);
+            processor->keepParameterApart(hpf, low, true, frequencyMargin);
+            processor->keepParameterApart(low, high, true, frequencyMargin);
             break;
         case slotMinFreq:
-            processor->keepParameterApart(low, hpf, false, kMargin);
-            processor->keepParameterApart(low, high, true, kMargin);
+            processor->keepParameterApart(low, hpf, false, frequencyMargin);
+            processor->keepParameterApart(low, high, true, frequencyMargin);
             break;
         case slotMaxFreq:
-            processor->keepParameterApart(high, low, false, kMargin);
-            processor->keepParameterApart(low, hpf, false, kMargin);
+            processor->keepParameterApart(high, low, false, frequencyMargin);
+            processor->keepParameterApart(low, hpf, false, frequencyMargin);
             break;
         default:
             break;

@@ -47,7 +47,7 @@ public:
     // Binding flag: changes of the parameter need no configuration.
     static constexpr std::uint8_t flagNoConfiguration = 1;
     static constexpr int numSizes = 2;
-    static constexpr int frequencyMargin = 25; // thousandths of the normalised range between the edges
+    static constexpr float frequencyMargin = 0.025f; // normalised distance kept between the edges
 
     BassfoldAlgo();
     ~BassfoldAlgo() override;
@@ -88,8 +88,6 @@ public:
     // Analysers (not drawn by this product): spectra of each size (side 0 left, 1 right) and W.
     TsJuceObserverFrequencyDomain& getSpectrumObserver(int size, int side) noexcept;
     TsJuceObserverFrequencyDomain& getWidthObserver(int size) noexcept;
-    // [setup thread] The W kernel of a size, for inspection.
-    const FftBassfold& getWidthKernel(int size) const noexcept { return m_sizes[static_cast<size_t>(size)]->width; }
 
 private:
     struct SpectralSize

@@ -21,7 +21,6 @@ public:
 
     // [designing thread]
     void setShape(const Shape& shape) noexcept { m_shape = shape; }
-    const Shape& getShape() const noexcept { return m_shape; }
 
     int buildResponse(Complex* response) override;
 
