@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -28,22 +30,21 @@ void fillWithNoise (juce::AudioBuffer<float>& buffer)
             buffer.setSample (channel, i, random.nextFloat() - 0.5f);
 }
 
-// The whole chain on 5.1 or 7.1 at 48 kHz in 512-sample blocks, with the defaults or every stage on.
-void processBlockWholeChain (benchmark::State& state)
+using Settings = std::vector<std::pair<int, float>>;
+
+// The whole chain on 5.1 or 7.1 at 48 kHz in 512-sample blocks with the given settings.
+void measureWholeChain (benchmark::State& state, int channels, const Settings& settings)
 {
     namespace Idx = DownmixParameterIndex;
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const int channels = static_cast<int> (state.range (0));
-    const bool allStages = state.range (1) != 0;
 
     auto processor = std::make_unique<ZephraDownmixProcessor>();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (channels == 6 ? juce::AudioChannelSet::create5point1() : juce::AudioChannelSet::create7point1());
     layout.outputBuses.add (juce::AudioChannelSet::stereo());
     processor->setBusesLayout (layout);
-    if (allStages)
-        for (const int index : { Idx::shelfLRsOn, Idx::shelfLRsrOn, Idx::highPassOn, Idx::bassFoldOn, Idx::lfeEnable, Idx::seekDelay })
-            processor->setParameterInternal (index, 1.0f, false, false, false, false);
+    for (const auto& [index, value] : settings)
+        processor->setParameterInternal (index, value, false, false, false, false);
 
     constexpr int blockSize = 512;
     processor->prepareToPlay (benchRate, blockSize);
@@ -63,7 +64,76 @@ void processBlockWholeChain (benchmark::State& state)
     state.counters["realtime_factor"] = benchmark::Counter (frames / benchRate, benchmark::Counter::kIsRate);
     processor->setParameterInternal (Idx::seekDelay, 0.0f, false, false, false, false);
 }
+
+Settings allStagesOn()
+{
+    namespace Idx = DownmixParameterIndex;
+    Settings settings;
+    for (const int index : { Idx::shelfLRsOn, Idx::shelfLRsrOn, Idx::highPassOn, Idx::bassFoldOn, Idx::lfeEnable, Idx::seekDelay })
+        settings.emplace_back (index, 1.0f);
+    return settings;
+}
+
+// The defaults or every stage on (the bass-fold in its time-domain mode).
+void processBlockWholeChain (benchmark::State& state)
+{
+    measureWholeChain (state, static_cast<int> (state.range (0)), state.range (1) != 0 ? allStagesOn() : Settings {});
+}
 BENCHMARK (processBlockWholeChain)->ArgsProduct ({ { 6, 8 }, { 0, 1 } })->ArgNames ({ "channels", "allStages" })->Unit (benchmark::kMicrosecond);
+
+// Every stage on, the bass-fold in its 8192-point spectral mode: the goal is 50 times real time.
+void processBlockWholeChainBassFold8192 (benchmark::State& state)
+{
+    auto settings = allStagesOn();
+    settings.emplace_back (DownmixParameterIndex::algorithm, 0.002f);
+    measureWholeChain (state, 8, settings);
+}
+BENCHMARK (processBlockWholeChainBassFold8192)->Unit (benchmark::kMicrosecond);
+
+// The bass-fold stage alone on stereo 512-sample blocks, per stereo frame: mode 0 time domain,
+// 1 the 2048-point and 2 the 8192-point spectral mode.
+void bassFoldStage (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    auto processor = std::make_unique<ZephraDownmixProcessor>();
+    processor->setParameterInternal (DownmixParameterIndex::algorithm, static_cast<float> (state.range (0)) / 1000.0f, false, false, false, false);
+    constexpr int blockSize = 512;
+    processor->prepareToPlay (benchRate, blockSize);
+    auto& fold = processor->getBassFold();
+
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (input);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        fold.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.counters["ns_per_frame"] = benchmark::Counter (static_cast<double> (state.iterations() * blockSize),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (bassFoldStage)->DenseRange (0, 2)->ArgNames ({ "mode" })->Unit (benchmark::kMicrosecond);
+
+// One kernel configuration of a spectral mode: W, A and B designed and committed (2048 or 8192 points).
+void bassFoldKernelDesign (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    auto processor = std::make_unique<ZephraDownmixProcessor>();
+    const bool large = state.range (0) == 8192;
+    processor->setParameterInternal (DownmixParameterIndex::algorithm, large ? 0.002f : 0.001f, false, false, false, false);
+    processor->prepareToPlay (benchRate, 512);
+    auto& fold = processor->getBassFold();
+    constexpr int phase = 99;
+    float value = 0.3f;
+
+    for (auto _ : state)
+    {
+        value = value == 0.3f ? 0.7f : 0.3f; // a new rotation: the next configuration redesigns
+        processor->setParameterInternal (phase, value, false, false, false, false);
+        benchmark::DoNotOptimize (fold.configure());
+    }
+}
+BENCHMARK (bassFoldKernelDesign)->Arg (2048)->Arg (8192)->ArgNames ({ "points" })->Unit (benchmark::kMicrosecond);
 
 // One delay-seek window by direct sums: Ls and Rs, or all four surrounds on 7.1.
 void delaySeekWindow (benchmark::State& state)

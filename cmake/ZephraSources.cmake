@@ -30,6 +30,9 @@ set(ZEPHRA_SOURCES
     dsp/downmix/MonitorCrossfade.cpp
     dsp/downmix/SurroundDelays.cpp
     dsp/downmix/ZephraDownmixProcessor.cpp
+    dsp/spectral/BassfoldAlgo.cpp
+    dsp/spectral/BassfoldKernels.cpp
+    dsp/spectral/BassfoldTimeDomain.cpp
     dsp/spectral/Fft.cpp
     dsp/spectral/FftFilter.cpp
     dsp/spectral/FftWindow.cpp

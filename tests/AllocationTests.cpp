@@ -89,3 +89,39 @@ TEST (Allocation, AudioCallbacksAndHostAutomationAllocateNothingOncePrepared)
         setQuietly (*processor, Idx::seekDelay, 0.0f);
     }
 }
+
+TEST (Allocation, BassFoldModesAndKernelRedesignsOnTheAudioThreadAllocateNothing)
+{
+    namespace Idx = DownmixParameterIndex;
+    constexpr int phase = 99, autoPhase = 100, autoTrim = 94;
+    for (const int mode : { 0, 1, 2 })
+    {
+        auto processor = makeProcessor();
+        for (const int index : { static_cast<int> (Idx::bassFoldOn), autoPhase, autoTrim })
+            setQuietly (*processor, index, 1.0f);
+        setSelector (*processor, Idx::algorithm, mode);
+        processor->prepareToPlay (48000.0, 512);
+        processor->stopTimer(); // every redesign below happens on the audio thread, at a frame boundary
+
+        int allocations = -1;
+        std::thread audioThread ([&]
+        {
+            juce::AudioBuffer<float> block (8, 512);
+            juce::MidiBuffer midi;
+            const AllocationCounter counter;
+            for (int b = 0; b < 48; ++b)
+            {
+                for (int channel = 0; channel < 8; ++channel)
+                    for (int i = 0; i < 512; ++i)
+                        block.setSample (channel, i, std::sin (0.01f * static_cast<float> (b * 512 + i) + static_cast<float> (channel)));
+                if (b % 8 == 0)
+                    processor->setParameter (phase, b % 16 == 0 ? 0.3f : 0.7f);
+                processor->processBlock (block, midi);
+            }
+            allocations = counter.count();
+        });
+        audioThread.join();
+
+        EXPECT_EQ (allocations, 0) << "mode " << mode;
+    }
+}

@@ -160,20 +160,21 @@ TEST_F (ParameterFramework, BadIndicesAndValuesAreAbsorbed)
 
 TEST_F (ParameterFramework, KeepApartMovesTheTargetAndEchoesOnlyEditorChanges)
 {
-    processor->setParameterInternal (89, 0.5f, true, false, false, true);
-    processor->setParameterInternal (90, 0.51f, true, false, false, true);
+    // Meter scale points: no product rule of their own interferes.
+    processor->setParameterInternal (73, 0.5f, true, false, false, true);
+    processor->setParameterInternal (74, 0.51f, true, false, false, true);
 
-    processor->keepParameterApart (89, 90, true, 0.025f);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (90), 0.525f);
+    processor->keepParameterApart (73, 74, true, 0.025f);
+    EXPECT_FLOAT_EQ (processor->getParameterValue (74), 0.525f);
 
-    processor->setParameter (89, 0.99f); // from the host: the consequence is not echoed back
+    processor->setParameter (73, 0.99f); // from the host: the consequence is not echoed back
     host.changed.clear();
-    processor->keepParameterApart (89, 90, true, 0.025f);
-    EXPECT_EQ (processor->getParameterValue (90), 1.0f);
-    EXPECT_FALSE (host.changed.contains (90));
+    processor->keepParameterApart (73, 74, true, 0.025f);
+    EXPECT_EQ (processor->getParameterValue (74), 1.0f);
+    EXPECT_FALSE (host.changed.contains (74));
 
-    processor->keepParameterApart (90, 89, false, 0.025f);
-    EXPECT_FLOAT_EQ (processor->getParameterValue (89), 0.975f);
+    processor->keepParameterApart (74, 73, false, 0.025f);
+    EXPECT_FLOAT_EQ (processor->getParameterValue (73), 0.975f);
 }
 
 TEST_F (ParameterFramework, HostWritesOffTheMessageThreadAreUndoableLater)

@@ -110,7 +110,13 @@ void ZephraDownmixProcessor::initialiseProductState()
 void ZephraDownmixProcessor::initialiseProduct()
 {
     setUndoThreshold (productUndoThreshold);
+    bassFold.setProcessor (this);
+    bassFold.bindParameters();
     initialise (initialSampleRate);
+    bassFold.setSampleRate (getEngineSampleRate());
+    bassFold.prepare();
+    // The host sees the engine's fixed latency, whatever the bass-fold's mode.
+    bassFold.setReportsLatency (false);
     getDelayCalculationThread().addListener (this);
     applyAllParametersToEngine();
     setLatencySamples (reportedLatency);
@@ -126,6 +132,9 @@ void ZephraDownmixProcessor::prepareProduct (double sampleRate, int largestBlock
     const int width = getRoutingChannelCount();
     haze.prepare();
     prepareEngine (sampleRate, width, largestBlock);
+    bassFold.setSampleRate (getEngineSampleRate());
+    bassFold.resetStreams();
+    requestProductConfiguration();
     getDelayCalculationThread().setEightChannels (width > 6);
     // The feeds were just cleared: a fade armed before would fade from silence.
     monitorCrossfade.reset();
@@ -255,6 +264,12 @@ void ZephraDownmixProcessor::handleParameterChange (int index)
     if (record.getPrevious() == record.getValue())
         return;
 
+    if (isBassFoldParameter (index))
+    {
+        bassFold.parameterChanged (index);
+        return;
+    }
+
     switch (index)
     {
         case Idx::delayLs: case Idx::delayRs: case Idx::delayLsr: case Idx::delayRsr:
@@ -324,6 +339,13 @@ void ZephraDownmixProcessor::applyAllParametersToEngine()
 {
     for (int index = 0; index < getNumHostParameters(); ++index)
         applyToEngine (index);
+    bassFold.takeParameters();
+}
+
+bool ZephraDownmixProcessor::isBassFoldParameter (int index) noexcept
+{
+    return (index >= Idx::hpfFreq && index <= Idx::algorithm)
+           || (index >= Idx::algorithmChangeSafety && index <= Idx::analysisThirds) || index == Idx::busMode;
 }
 
 void ZephraDownmixProcessor::applyToEngine (int index)
@@ -359,7 +381,7 @@ void ZephraDownmixProcessor::applyToEngine (int index)
         case Idx::coefficientLRs:  setCoefficient (coefficientLRs, coefficientDb (TsSelector::fromValue (value))); break;
         case Idx::coefficientLfe:  setCoefficient (coefficientLfe, coefficientDb (TsSelector::fromValue (value))); break;
         case Idx::coefficientLRsr: setCoefficient (coefficientLRsr, coefficientDb (TsSelector::fromValue (value))); break;
-        // 88..103, 9022..9025 and 9115 belong to the bass-fold stage, which takes them up itself.
+        // 88..103, 9022..9025 and 9115 belong to the bass-fold stage (applyAllParametersToEngine).
         default: break;
     }
 }

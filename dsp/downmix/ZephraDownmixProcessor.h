@@ -2,6 +2,7 @@
 
 #include "DownmixerAlgo.h"
 #include "DownmixMeters.h"
+#include "dsp/spectral/BassfoldAlgo.h"
 #include "dsp/spectral/SpatialHazeObserver.h"
 #include "DownmixParameterTable.h"
 #include "MonitorCrossfade.h"
@@ -69,6 +70,7 @@ public:
     void prepareProduct (double sampleRate, int largestBlock) override;
     void handleParameterChange (int index) override;
     void processAudio (juce::AudioBuffer<float>& buffer) override;
+    bool configureProduct() override { return bassFold.configure(); }
 
     // Pushes every host parameter into the engine, without the link, clamp and write-back rules.
     void applyAllParametersToEngine();
@@ -111,6 +113,7 @@ public:
     // [any thread] What the editor draws: the eighteen level meters and the spatial haze.
     DownmixMeters& getMeters() noexcept { return meters; }
     SpatialHazeAnalysis& getHazeAnalysis() noexcept { return haze; }
+    BassfoldAlgo& getBassFold() noexcept { return bassFold; }
 
 private:
     struct Range
@@ -143,9 +146,12 @@ private:
 
     void observeNodes (juce::AudioBuffer<float>& nodes) override;
     void tapHaze (int point, juce::AudioBuffer<float>& block) override;
+    void processBassFold (juce::AudioBuffer<float>& buffer) override { bassFold.process (buffer); }
+    static bool isBassFoldParameter (int index) noexcept;
 
     DownmixMeters meters;
     SpatialHazeAnalysis haze;
+    BassfoldAlgo bassFold;
     MonitorCrossfade monitorCrossfade;
     std::array<std::atomic<float>, DownmixParameters::numHost> linkOffsets {};
     Range trimRange, outputTrimRange;

@@ -20,6 +20,11 @@ struct Complex
     double im;
 };
 
+inline Complex complexMultiply(Complex a, Complex b) noexcept
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
 constexpr int kFftMinLength = 256;
 constexpr int kFftMaxLength = 131072;
 

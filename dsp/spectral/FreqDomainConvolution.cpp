@@ -4,14 +4,6 @@
 #include <cmath>
 #include <utility>
 
-namespace
-{
-Complex multiply(Complex a, Complex b) noexcept
-{
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-} // namespace
-
 FreqDomainConvolution::FreqDomainConvolution(int length, int kernelLength, int power)
     : FreqDomainOperator(length),
       m_front(std::make_unique<Complex[]>(static_cast<size_t>(getNumBins()))),
@@ -66,7 +58,7 @@ int FreqDomainConvolution::designKernel() noexcept
             const Complex bin = m_back[static_cast<size_t>(k)];
             Complex powered = bin;
             for (int p = 1; p < m_power; ++p)
-                powered = multiply(powered, bin);
+                powered = complexMultiply(powered, bin);
             m_back[static_cast<size_t>(k)] = powered;
         }
     m_kernelPending.store(true, std::memory_order_relaxed);
@@ -89,7 +81,7 @@ void FreqDomainConvolution::applyKernel(Complex* spectrum) noexcept
     TsSpinLock::Scoped hold(m_kernelLock);
     const Complex* kernel = m_front.get();
     for (int k = 0; k < getNumBins(); ++k)
-        spectrum[k] = multiply(spectrum[k], kernel[k]);
+        spectrum[k] = complexMultiply(spectrum[k], kernel[k]);
 }
 
 int FftInverseFilter::buildResponse(Complex* response)
@@ -99,7 +91,7 @@ int FftInverseFilter::buildResponse(Complex* response)
     m_source->buildResponse(response);
     const Complex rotation{std::cos(m_rotation), std::sin(m_rotation)};
     for (int k = 0; k < getNumBins(); ++k)
-        response[k] = multiply({1.0 - response[k].re, -response[k].im}, rotation);
+        response[k] = complexMultiply({1.0 - response[k].re, -response[k].im}, rotation);
     return getLength() / 2;
 }
 

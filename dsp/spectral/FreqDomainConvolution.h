@@ -46,6 +46,22 @@ public:
     bool isDesignDirty() const noexcept { return m_designDirty.load(std::memory_order_relaxed); }
     bool isKernelPending() const noexcept { return m_kernelPending.load(std::memory_order_relaxed); }
 
+    // [audio thread] Holds the kernel lock while a caller reads the current kernel, so that no
+    // commit swaps it in the meantime.
+    class ScopedFrontKernel
+    {
+    public:
+        explicit ScopedFrontKernel(FreqDomainConvolution& owner) noexcept
+            : m_hold(owner.m_kernelLock), m_kernel(owner.m_front.get())
+        {
+        }
+        const Complex* get() const noexcept { return m_kernel; }
+
+    private:
+        TsSpinLock::Scoped m_hold;
+        const Complex* m_kernel;
+    };
+
     // [setup thread] The current kernel (length/2 + 1 bins); not for use while commits can happen.
     const Complex* getFrontKernel() const noexcept { return m_front.get(); }
 

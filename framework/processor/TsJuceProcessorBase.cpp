@@ -132,8 +132,8 @@ void TsJuceProcessorBase::trackTransport (int numSamples)
     if (! position.hasValue())
         return;
 
-    hostIsPlaying = position->getIsPlaying();
-    if (! hostIsPlaying)
+    hostIsPlaying.store (position->getIsPlaying(), std::memory_order_relaxed);
+    if (! isHostPlaying())
         return;
 
     if (const auto timeInSamples = position->getTimeInSamples())

@@ -162,7 +162,7 @@ public:
     juce::int64 getSamplesProcessed() const noexcept { return samplesProcessed; }
     juce::int64 getBlockStartSample() const noexcept { return blockStartSample; }
     int getBlockLength() const noexcept { return blockLength; }
-    bool isHostPlaying() const noexcept { return hostIsPlaying; }
+    bool isHostPlaying() const noexcept { return hostIsPlaying.load (std::memory_order_relaxed); }
     WrapperType getWrapperType() const noexcept { return instanceWrapperType; }
 
     //==============================================================================
@@ -334,7 +334,7 @@ private:
     juce::int64 samplesProcessed = 0;
     juce::int64 blockStartSample = 0;
     int blockLength = 0;
-    bool hostIsPlaying = false;
+    std::atomic<bool> hostIsPlaying { false }; // read by parameter changes on other threads
     std::atomic<int> configureRequests { 0 };
     WrapperType instanceWrapperType;
 
