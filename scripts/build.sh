@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project.
 #   scripts/build.sh release   plug-ins, tools, tests and benchmarks (Release)  -> build/
-#   scripts/build.sh asan      tests under AddressSanitizer + UBSan            -> build-asan/
+#   scripts/build.sh asan      tests and fuzz targets under ASan + UBSan       -> build-asan/
 #   scripts/build.sh tsan      tests under ThreadSanitizer                      -> build-tsan/
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,8 +14,10 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
 case "$flavour" in
     release) dir=build;      extra=(-DCMAKE_BUILD_TYPE=Release) ;;
-    asan)    dir=build-asan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=address,undefined -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF) ;;
-    tsan)    dir=build-tsan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=thread -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF) ;;
+    asan)    dir=build-asan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=address,undefined -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF)
+             targets=(zephra_core_tests zephra_processor_tests zephra_state_fuzzer zephra_preset_fuzzer) ;;
+    tsan)    dir=build-tsan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=thread -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF)
+             targets=(zephra_core_tests zephra_processor_tests) ;;
     *) echo "unknown flavour '$flavour' (release, asan, tsan)"; exit 2 ;;
 esac
 
@@ -23,5 +25,5 @@ cmake -S "$root" -B "$root/$dir" -G Ninja "${extra[@]}" > /dev/null
 if [ "$flavour" = release ]; then
     cmake --build "$root/$dir"
 else
-    cmake --build "$root/$dir" --target zephra_core_tests zephra_processor_tests
+    cmake --build "$root/$dir" --target "${targets[@]}"
 fi

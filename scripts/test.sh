@@ -13,7 +13,7 @@ scripts/build.sh release
 scripts/build.sh asan
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-(cd build-asan && ctest --output-on-failure -R 'core|processor')
+(cd build-asan && ctest --output-on-failure -R 'core|processor|fuzz')
 
 scripts/build.sh tsan
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
