@@ -7,8 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 
-# ccache: clones in other folders and JUCE's __DATE__/__TIME__ still hit the cache.
+# ccache: clones in other folders and JUCE's __DATE__/__TIME__ still hit the cache (the sanitizer
+# flavours build with debug info, which would otherwise tie each object to its build folder).
 export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
