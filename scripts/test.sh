@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the Release suite (with the hosting checks
-# of the built plug-ins, under a virtual display), then the unit suites under AddressSanitizer +
-# UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer.
+# of the built plug-ins, under a virtual display), the built VST3 and LV2 in a real DAW, then the
+# unit suites under AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests under
+# ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,6 +10,7 @@ cd "$root"
 scripts/install-deps.sh
 scripts/build.sh release
 (cd build && xvfb-run -a ctest --output-on-failure)
+scripts/check-daw.sh
 
 scripts/build.sh asan
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

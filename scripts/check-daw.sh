@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Drives a real DAW (Debian's Ardour 7, headless through its Lua session tool, dummy audio backend)
+# through a user's flow with the built VST3 and LV2: a session with one 8-channel track holding a
+# 3-second 7.1 float WAV, our plug-in on it (8 in, 2 out) feeding the master bus, then an export of
+# the session range. Every run must exit cleanly, report a latency of 3072 and export the same
+# stereo file as our own offline render of the input (latency compensated: no lag). A parameter set
+# in a saved VST3 session must come back when the session is reopened.
+#   scripts/check-daw.sh [RUNS]      RUNS exports per format at 48 kHz / 1024 (default 10), then
+#                                    one export each at 64 and 4096 samples and at 44.1 and 96 kHz
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-10}
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if ! command -v ardour7-lua > /dev/null || ! command -v sox > /dev/null || ! command -v python3 > /dev/null; then
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ardour sox python3 > /dev/null
+fi
+
+artefacts="$root/build/ZephraDownmix_artefacts/Release"
+tools="$root/build/tools"
+work="$root/build/daw-check"
+rm -rf "$work"
+mkdir -p "$work/home/.vst3" "$work/home/.lv2" "$work/home/.config/ardour7/export"
+
+# A home of its own: Ardour sees our two bundles and nothing a user installed.
+export HOME="$work/home"
+# Debian's Ardour 7.3 corrupts its own heap in some headless exports, with no plug-in loaded at all:
+# its export start races with the engine thread, and its export graph's thread pool widens the
+# window. One worker keeps the rate low; a run whose DAW dies anyway is tried again (see below).
+export ARDOUR_CONCURRENCY=1
+host_attempts=5
+cp -R "$artefacts/VST3/ZephraDownmix.vst3" "$HOME/.vst3/"
+cp -R "$artefacts/LV2/ZephraDownmix.lv2" "$HOME/.lv2/"
+cp "$root/scripts/daw/zephra-float.preset" "$HOME/.config/ardour7/export/"
+export LV2_PATH="$HOME/.lv2"
+
+# Ardour only lists a VST3 that its scanner has indexed, and only if the index is strictly newer than
+# the module (whole seconds); the index names the class by its UID.
+find "$HOME/.vst3" -exec touch -d '1 minute ago' {} +
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/ZephraDownmix.vst3"
+vst3_uid=$(grep -ho 'VST3Info uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | head -n 1 | cut -d'"' -f2)
+lv2_uri=$(grep -B1 -m1 'a lv2:Plugin' "$HOME/.lv2/ZephraDownmix.lv2/manifest.ttl" | head -n 1 | tr -d '<> ')
+[ -n "$vst3_uid" ] && [ -n "$lv2_uri" ] || { echo "FAIL: plug-in identities not found"; exit 1; }
+
+failures=0
+host_faults=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Makes the session for one format, rate and block size, with the input and our reference render.
+make_session() { # name format rate block
+    local name=$1 format=$2 rate=$3 block=$4 dir="$work/$1"
+    local id=$vst3_uid
+    [ "$format" = LV2 ] && id=$lv2_uri
+    "$tools/zephra-demo-scene" --seconds 3 --rate "$rate" "$work/$name-scene.wav"
+    sox "$work/$name-scene.wav" -e floating-point -b 32 "$work/$name-input.wav"
+    "$tools/zephra-render" --float "$work/$name-input.wav" "$work/$name-reference.wav" > /dev/null
+    ZD_SESSION_DIR="$dir" ZD_SESSION_NAME="$name" ZD_RATE="$rate" ZD_BLOCK="$block" ZD_PLUGIN_TYPE="$format" \
+        ZD_PLUGIN_ID="$id" ardour7-lua "$root/scripts/daw/create-session.lua" > "$work/$name-create.log" 2>&1 \
+        || { cat "$work/$name-create.log"; return 1; }
+    grep -q 'ZD track Surround: 8 in, 2 out' "$work/$name-create.log" || { cat "$work/$name-create.log"; return 1; }
+    local files=() audiofiles="$dir/interchange/$name/audiofiles"
+    mkdir -p "$audiofiles"
+    for channel in 1 2 3 4 5 6 7 8; do
+        sox "$work/$name-input.wav" -e floating-point -b 32 "$audiofiles/input-$channel.wav" remix "$channel"
+        files+=("input-$channel.wav")
+    done
+    python3 "$root/scripts/daw/place-audio.py" "$dir/$name.ardour" "$rate" "$((3 * rate))" "${files[@]}"
+}
+
+# Runs one step of export-session.lua; prints its log on failure.
+session_step() { # name rate block step [VAR=value ...]
+    local name=$1 rate=$2 block=$3 step=$4
+    shift 4
+    env ZD_SESSION_DIR="$work/$name" ZD_SESSION_NAME="$name" ZD_RATE="$rate" ZD_BLOCK="$block" ZD_STEP="$step" "$@" \
+        ardour7-lua "$root/scripts/daw/export-session.lua" > "$work/step.log" 2>&1
+}
+
+# Peak of the difference between two stereo files, in dBFS (sox prints -inf as a large negative).
+difference_peak() {
+    sox -m -v 1 "$1" -v -1 "$2" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }'
+}
+
+export_and_check() { # name rate block run
+    local name=$1 rate=$2 block=$3 run=$4 out="$work/$1-export-$4"
+    mkdir -p "$out"
+    local status attempt
+    for attempt in $(seq 1 "$host_attempts"); do
+        rm -rf "$out"/*
+        status=0
+        session_step "$name" "$rate" "$block" export ZD_EXPORT_DIR="$out" ZD_EXPORT_NAME=mix || status=$?
+        [ "$status" -eq 0 ] && break
+        # Only the host's own heap-corruption abort (SIGABRT from glibc) is tried again.
+        grep -q 'free\|corrupt\|munmap_chunk' "$work/step.log" && [ "$status" -eq 134 ] || break
+        host_faults=$((host_faults + 1))
+        echo "note: $name run $run: the DAW aborted in its own heap check ($(tail -n 1 "$work/step.log")); trying again"
+    done
+    if [ "$status" -ne 0 ] || ! grep -q 'ZD exported' "$work/step.log"; then
+        fail "$name run $run: the DAW exited with status $status ($(grep -v 'Invalid Source\|Ignored format' "$work/step.log" | tail -n 2 | tr '\n' ' '))"
+        return
+    fi
+    grep -q "latency 3072" "$work/step.log" || { fail "$name run $run: latency $(grep -o 'latency [0-9]*' "$work/step.log")"; return; }
+    local exported
+    exported=$(ls "$out"/*.wav 2> /dev/null | head -n 1)
+    [ -n "$exported" ] || { fail "$name run $run: nothing exported"; return; }
+    local frames peak
+    frames=$(soxi -s "$exported")
+    [ "$frames" -eq "$((3 * rate))" ] || { fail "$name run $run: $frames frames exported"; return; }
+    peak=$(difference_peak "$exported" "$work/$name-reference.wav")
+    awk -v p="$peak" 'BEGIN { exit !(p == "-inf" || p + 0 < -100) }' \
+        || { fail "$name run $run: export differs from the reference render by $peak dBFS"; return; }
+    rm -rf "$out"
+}
+
+for format in VST3 LV2; do
+    name="main-$format"
+    make_session "$name" "$format" 48000 1024
+    for run in $(seq 1 "$runs"); do
+        export_and_check "$name" 48000 1024 "$run"
+    done
+    echo "$format: $runs exports at 48 kHz / 1024"
+done
+
+for setting in "64 48000" "4096 48000" "1024 44100" "1024 96000"; do
+    read -r block rate <<< "$setting"
+    for format in VST3 LV2; do
+        name="stress-$format-$rate-$block"
+        make_session "$name" "$format" "$rate" "$block"
+        export_and_check "$name" "$rate" "$block" 1
+    done
+    echo "VST3, LV2: one export each at $rate Hz / $block"
+done
+
+# A parameter changed in a saved session comes back when it is reopened (LRs Shelf Cutoff).
+session_step main-VST3 48000 1024 set ZD_PARAM=22 ZD_VALUE=0.625 || fail "setting a parameter"
+session_step main-VST3 48000 1024 get ZD_PARAM=22 || fail "reopening the session"
+grep -q 'ZD get 22 0.625000' "$work/step.log" || fail "reopened session: $(grep 'ZD get' "$work/step.log")"
+echo "VST3: a changed parameter survives saving and reopening the session"
+
+echo "host aborts tried again: $host_faults"
+[ "$failures" -eq 0 ] || { echo "$failures DAW check(s) failed"; exit 1; }
+echo "DAW checks passed"
