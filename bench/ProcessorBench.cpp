@@ -1,6 +1,8 @@
 #include "dsp/downmix/DelaySeekAnalysis.h"
 #include "dsp/downmix/DownmixParameterIndex.h"
+#include "dsp/downmix/DownmixParameterTable.h"
 #include "dsp/downmix/ZephraDownmixProcessor.h"
+#include "dsp/spectral/BassfoldTimeDomain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +115,31 @@ void bassFoldStage (benchmark::State& state)
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (bassFoldStage)->DenseRange (0, 2)->ArgNames ({ "mode" })->Unit (benchmark::kMicrosecond);
+
+// The time-domain split alone (the filter of mode 0 without its analysers) at the table defaults,
+// cutoff 90 Hz, on stereo 512-sample blocks, per stereo frame.
+void bassFoldTimeDomainSplit (benchmark::State& state)
+{
+    namespace Idx = DownmixParameterIndex;
+    BassfoldTimeDomain::Settings settings;
+    settings.minFreq = DownmixParameters::find (Idx::minFreq)->defaultValue;
+    settings.maxFreq = DownmixParameters::find (Idx::maxFreq)->defaultValue;
+    BassfoldTimeDomain split;
+    split.configure (settings, static_cast<float> (benchRate));
+
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    fillWithNoise (input);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        split.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize, BassfoldMixGains {}, false);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.counters["ns_per_frame"] = benchmark::Counter (static_cast<double> (state.iterations() * blockSize),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (bassFoldTimeDomainSplit)->Unit (benchmark::kMicrosecond);
 
 // One kernel configuration of a spectral mode: W, A and B designed and committed (2048 or 8192 points).
 void bassFoldKernelDesign (benchmark::State& state)

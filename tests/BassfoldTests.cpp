@@ -69,6 +69,16 @@ struct FoldRig
     }
     float peak (int side, long count) const { return peak (side, position - count, position); }
 
+    // dB of the RMS of one output over its last `count` samples, against a full-scale sine.
+    double levelDb (int side, long count) const
+    {
+        const auto& samples = output[static_cast<size_t> (side)];
+        double sum = 0.0;
+        for (auto i = static_cast<size_t> (position - count); i < static_cast<size_t> (position); ++i)
+            sum += double (samples[i]) * samples[i];
+        return 10.0 * std::log10 (2.0 * sum / double (count));
+    }
+
     std::unique_ptr<ZephraDownmixProcessor> processor;
     BassfoldAlgo& fold;
     int blockSize;
@@ -99,15 +109,11 @@ TEST (BassFold, TonesFoldBelowTheTransitionAndStayAbove)
     };
     const float mode1 = TsSelector::toValue (1), mode2 = TsSelector::toValue (2);
     const Case cases[] = {
-        { "time domain, 40 Hz", {}, 40.0, 0, 0.5f, 0.5f, 0.08f },
-        // Above the transition only the shelves' phase shift leaks across: -7.6 dB at 1 kHz, -23 dB at 5 kHz.
-        { "time domain, 1 kHz", {}, 1000.0, 0, 0.99f, 0.42f, 0.02f },
-        { "time domain, 5 kHz", {}, 5000.0, 0, 1.0f, 0.07f, 0.02f },
         { "equal widths pass", { { Slot::minWidth, 0.5f }, { Slot::maxWidth, 0.5f } }, 40.0, 0, 1.0f, 0.0f, 0.01f },
         { "high-pass at 100 Hz", { { Idx::hpfFreq, position (100.0) } }, 40.0, 0, 0.1f, 0.1f, 0.1f },
         { "source left, left input", { { Slot::bassSource, 0.0f } }, 40.0, 0, 1.0f, 1.0f, 0.15f },
         { "source left, right input", { { Slot::bassSource, 0.0f } }, 40.0, 1, 0.0f, 0.0f, 0.05f },
-        { "mono part only", { { Slot::listenMode, 0.0f } }, 5000.0, 0, 0.07f, 0.07f, 0.02f },
+        { "mono part only", { { Slot::listenMode, 0.0f } }, 5000.0, 0, 0.0f, 0.0f, 0.001f },
         { "stereo part only", { { Slot::listenMode, 0.001f } }, 40.0, 0, 0.0f, 0.0f, 0.05f },
         { "2048 points, 50 Hz", { { Idx::algorithm, mode1 } }, 50.0, 0, 0.5f, 0.5f, 0.02f },
         { "2048 points, 1 kHz", { { Idx::algorithm, mode1 } }, 1000.0, 0, 1.0f, 0.0f, 0.01f },
@@ -122,6 +128,67 @@ TEST (BassFold, TonesFoldBelowTheTransitionAndStayAbove)
         rig.render (24576, tone (c.hz, c.side));
         EXPECT_NEAR (rig.peak (0, 4096), c.left, c.tolerance) << c.name;
         EXPECT_NEAR (rig.peak (1, 4096), c.right, c.tolerance) << c.name;
+    }
+}
+
+TEST (BassFold, TimeDomainCrossoverAtTheDefaults)
+{
+    // Cutoff 90 Hz: the crossover sits at 123.7 Hz. Levels in dB against the input tone.
+    constexpr double none = -1000.0;
+    struct Case
+    {
+        const char* name;
+        double hz;
+        int side; // 0 left alone, 2 both (a centred signal)
+        double leftLow, leftHigh, rightReLeftLow, rightReLeftHigh;
+    };
+    const Case cases[] = {
+        { "left, 40 Hz: folds to half on both", 40.0, 0, -7.0, -5.0, -0.5, 0.5 },
+        { "left, 300 Hz: stays left", 300.0, 0, -0.5, 0.5, none, -30.0 },
+        { "left, 1 kHz: stays left", 1000.0, 0, -0.5, 0.5, none, -40.0 },
+        { "left, 5 kHz: stays left", 5000.0, 0, -0.5, 0.5, none, -40.0 },
+        { "centred, 20 Hz", 20.0, 2, -0.5, 0.5, -0.01, 0.01 },
+        { "centred, 60 Hz", 60.0, 2, -0.5, 0.5, -0.01, 0.01 },
+        { "centred, 124 Hz", 124.0, 2, -0.5, 0.5, -0.01, 0.01 },
+        { "centred, 250 Hz", 250.0, 2, -0.5, 0.5, -0.01, 0.01 },
+        { "centred, 1 kHz", 1000.0, 2, -0.5, 0.5, -0.01, 0.01 },
+        { "centred, 20 kHz", 20000.0, 2, -0.5, 0.5, -0.01, 0.01 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FoldRig rig ({});
+        rig.render (2 * 48000, tone (c.hz, c.side));
+        const double left = rig.levelDb (0, 48000);
+        const double rightReLeft = rig.levelDb (1, 48000) - left;
+        EXPECT_GE (left, c.leftLow) << c.name;
+        EXPECT_LE (left, c.leftHigh) << c.name;
+        EXPECT_GE (rightReLeft, c.rightReLeftLow) << c.name;
+        EXPECT_LE (rightReLeft, c.rightReLeftHigh) << c.name;
+    }
+}
+
+TEST (BassFold, TimeDomainEqualWidthsLeaveTheSignalUntouched)
+{
+    std::mt19937 random (11);
+    std::vector<float> noise (2 * 8192);
+    for (auto& sample : noise)
+        sample = std::uniform_real_distribution<float> (-1.0f, 1.0f) (random);
+    const auto noiseAt = [&] (int side, long n) { return noise[static_cast<size_t> (2 * n + side)]; };
+
+    for (const float width : { 0.0f, 0.3f, 1.0f })
+    {
+        FoldRig rig ({ { Slot::minWidth, width }, { Slot::maxWidth, width } });
+        rig.render (8192, noiseAt);
+        double signal = 0.0, residual = 0.0;
+        for (long n = 0; n < rig.position; ++n)
+            for (int side = 0; side < 2; ++side)
+            {
+                signal += double (noiseAt (side, n)) * noiseAt (side, n);
+                const double difference = double (rig.output[static_cast<size_t> (side)][static_cast<size_t> (n)]) - noiseAt (side, n);
+                residual += difference * difference;
+            }
+        EXPECT_LT (10.0 * std::log10 (residual / signal), -100.0) << width;
     }
 }
 

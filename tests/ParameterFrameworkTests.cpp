@@ -59,7 +59,7 @@ TEST_F (ParameterFramework, StoresClampAndMirrorIntoTheCurrentProgram)
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 1.0f);
     EXPECT_EQ (processor->getCurrentProgramSlot().get (Index::trimC), 1.0f);
     EXPECT_EQ (processor->getLastChangedParameter(), Index::trimC);
-    EXPECT_EQ (processor->getParamRecord (Index::trimC).getPrevious(), 0.7444f);
+    EXPECT_EQ (processor->getParamRecord (Index::trimC).getPrevious(), minus3DbLevel);
 
     processor->setParameterInternal (Index::trimC, -3.0f, false, false, false, false);
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.0f);
@@ -74,7 +74,7 @@ TEST_F (ParameterFramework, UndoAndRedoActionsFireOnlyOnExactlyOne)
     EXPECT_EQ (processor->getParameterValue (Index::trimMid), 0.7f);
 
     processor->setParameterInternal (Index::undo, 1.0f, true, false, false, true);
-    EXPECT_EQ (processor->getParameterValue (Index::trimMid), 0.7778f); // the whole drag is one step
+    EXPECT_EQ (processor->getParameterValue (Index::trimMid), zeroDbLevel); // the whole drag is one step
     EXPECT_TRUE (host.changed.contains (Index::trimMid));                // and the host hears of it
 
     processor->setParameterInternal (Index::redo, 1.0f, true, false, false, true);
@@ -87,9 +87,9 @@ TEST_F (ParameterFramework, ABSwapsOnZeroOrOneAndCopiesOnOne)
     processor->setParameterInternal (Index::trimC, 0.1f, true, false, false, true);
 
     processor->setParameterInternal (Index::ab, 1.0f, true, false, false, true);
-    EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.7444f); // B holds the copy from before
+    EXPECT_EQ (processor->getParameterValue (Index::trimC), minus3DbLevel); // B holds the copy from before
     processor->setParameterInternal (Index::ab, 0.5f, true, false, false, true);
-    EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.7444f); // 0.5 only stores
+    EXPECT_EQ (processor->getParameterValue (Index::trimC), minus3DbLevel); // 0.5 only stores
     EXPECT_EQ (processor->getParameterValue (Index::ab), 0.5f);
     processor->setParameterInternal (Index::ab, 0.0f, true, false, false, true);
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.1f);
@@ -185,7 +185,7 @@ TEST_F (ParameterFramework, HostWritesOffTheMessageThreadAreUndoableLater)
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.25f); // applied at once
     processor->flushDeferredUndo();
     processor->setParameterInternal (Index::undo, 1.0f, true, false, false, true);
-    EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.7444f);
+    EXPECT_EQ (processor->getParameterValue (Index::trimC), minus3DbLevel);
     processor->setParameterInternal (Index::redo, 1.0f, true, false, false, true);
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.25f);
 }

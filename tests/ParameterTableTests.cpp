@@ -40,6 +40,17 @@ TEST (ParameterTable, EveryParameterIsCreatedInIndexOrder)
     EXPECT_EQ (processor->getProgramName (45), "Program 46");
 }
 
+TEST (ParameterTable, LevelDefaultsReadBackAsExactlyTheirDb)
+{
+    // Shelf gains, node trims, output trims and meter splits.
+    const std::pair<int, float> cases[] = {
+        { 23, 0.0f },  { 26, 0.0f },  { 54, -3.0f }, { 55, 0.0f }, { 56, 0.0f }, { 57, -3.0f }, { 58, -3.0f }, { 59, -6.0f },
+        { 60, -6.0f }, { 61, 0.0f },  { 62, 0.0f },  { 63, 0.0f }, { 73, 0.0f }, { 74, -8.0f }, { 75, -60.0f },
+    };
+    for (const auto& [index, db] : cases)
+        EXPECT_EQ (DownmixScales::levelToDb (DownmixParameters::find (index)->defaultValue), db) << index;
+}
+
 TEST (ParameterTable, TextForms)
 {
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/downmix/DownmixScales.h"
 #include "dsp/downmix/ZephraDownmixProcessor.h"
 #include "framework/processor/TsSelector.h"
 
@@ -68,6 +69,10 @@ struct HostNotifications : juce::AudioProcessorListener
     std::mutex mutex;
     juce::Array<int> changed, begun, ended;
 };
+
+// Default positions of the 0 dB and -3 dB trims.
+constexpr float zeroDbLevel = DownmixScales::dbToLevel (0.0f);
+constexpr float minus3DbLevel = DownmixScales::dbToLevel (-3.0f);
 
 namespace Index
 {

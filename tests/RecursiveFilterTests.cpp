@@ -87,6 +87,8 @@ TEST(Biquad, ResponseAtProbeFrequencies)
         {"band-pass: stop band", BiquadType::BandPass, 1000, 2, 1, 100, -kNone, -15},
         {"notch: null at centre", BiquadType::Notch, 1000, 1, 1, 1000, -kNone, -40},
         {"notch: flat far away", BiquadType::Notch, 1000, 1, 1, 100, -0.1, 0.1},
+        {"all-pass: unity at centre", BiquadType::AllPass, 1000, 0.7071f, 1, 1000, -0.01, 0.01},
+        {"all-pass: unity far below", BiquadType::AllPass, 1000, 0.7071f, 1, 50, -0.01, 0.01},
     };
     for (const Case& c : cases)
     {
@@ -144,7 +146,7 @@ TEST(Biquad, RejectedSetupKeepsTypeAndCoefficients)
         {"zero sample rate", 5000, 1, 0, BiquadType::LowPass},
         {"negative sample rate", 5000, 1, -kRate, BiquadType::LowPass},
         {"NaN sample rate", 5000, 1, nan, BiquadType::LowPass},
-        {"unknown type", 5000, 1, kRate, 7},
+        {"unknown type", 5000, 1, kRate, 8},
         {"zero Q", 5000, 0, kRate, BiquadType::LowPass},
         {"NaN frequency", nan, 1, kRate, BiquadType::LowPass},
     };

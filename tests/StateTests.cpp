@@ -79,7 +79,7 @@ TEST (StateBlock, WrapsOneLineOfXmlInTheMagicAndLengthWord)
     const auto text = documentText (block);
     EXPECT_TRUE (text.startsWith ("<MYPLUGINSETTINGS CURRENTPRESET=\"0\" SENDSELECTOR=\"-1\"><PRESETDATA FOLDERNAME=\"\" FILENAME=\"\"/><PRESET0 Routing=")) << text.substring (0, 160);
     EXPECT_FALSE (text.containsChar ('\n'));
-    EXPECT_TRUE (text.contains ("TrimMSC=\"0.7444000244140625\""));
+    EXPECT_TRUE (text.contains ("TrimMSC=\"0.74444442987442016602\""));
     EXPECT_TRUE (text.contains ("PRESETNAME=\"Program 46\"/></MYPLUGINSETTINGS>"));
 }
 
@@ -132,8 +132,8 @@ TEST (StateBlock, LoadedValuesAreClampedAndUnreadableOnesTakeTheDefault)
     loadState (*processor, block);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 1.0f);
-    EXPECT_EQ (processor->getParameterValue (Index::trimMid), 0.7778f);
-    EXPECT_EQ (processor->getParameterValue (Index::trimSide), 0.7778f);
+    EXPECT_EQ (processor->getParameterValue (Index::trimMid), zeroDbLevel);
+    EXPECT_EQ (processor->getParameterValue (Index::trimSide), zeroDbLevel);
     EXPECT_EQ (processor->getParameterValue (Index::shelfCutoff), 0.2298f);
 }
 

@@ -46,19 +46,19 @@ TEST_F (UndoHistory, AutomationBetweenTwoGesturesJoinsTheFirstStep)
     userSets (*processor, Index::trimSide, { 0.6f });
 
     press (*processor, Index::undo);
-    EXPECT_EQ (processor->getParameterValue (Index::trimSide), 0.7778f);
+    EXPECT_EQ (processor->getParameterValue (Index::trimSide), zeroDbLevel);
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.3f);
 
     press (*processor, Index::undo);
-    EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.7444f);
-    EXPECT_EQ (processor->getParameterValue (Index::trimMid), 0.7778f);
+    EXPECT_EQ (processor->getParameterValue (Index::trimC), minus3DbLevel);
+    EXPECT_EQ (processor->getParameterValue (Index::trimMid), zeroDbLevel);
     EXPECT_NE (processor->getParameterValue (Index::shelfCutoff), 0.9f);
     EXPECT_FALSE (processor->canUndo());
 
     press (*processor, Index::redo);
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.3f);
     EXPECT_EQ (processor->getParameterValue (Index::shelfCutoff), 0.9f);
-    EXPECT_EQ (processor->getParameterValue (Index::trimSide), 0.7778f);
+    EXPECT_EQ (processor->getParameterValue (Index::trimSide), zeroDbLevel);
 }
 
 TEST_F (UndoHistory, RoutingIsUndoableOnlyFromTheEditor)
@@ -99,7 +99,7 @@ TEST_F (UndoHistory, WritesFromChangeHooksDuringUndoAreNotRecorded)
     EXPECT_FLOAT_EQ (following->getParameterValue (Index::trimSide), 0.8f);
 
     press (*following, Index::undo);
-    EXPECT_EQ (following->getParameterValue (Index::trimC), 0.7444f);
+    EXPECT_EQ (following->getParameterValue (Index::trimC), minus3DbLevel);
     EXPECT_EQ (following->getParameterValue (Index::trimSide), sideBefore); // from the recorded action
     EXPECT_FALSE (following->canUndo());
 

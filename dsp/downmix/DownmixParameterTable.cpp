@@ -1,9 +1,14 @@
 #include "DownmixParameterTable.h"
+#include "DownmixScales.h"
 
 namespace DownmixParameters
 {
 namespace
 {
+// Level defaults from their dB, so that they read back as exactly that dB (0 dB is 7/9, a gain of 1);
+// a written-out position such as 0.7778 would be +0.002 dB.
+constexpr float levelAt (float db) noexcept { return DownmixScales::dbToLevel (db); }
+
 const Definition definitions[] = {
     { 0, "Routing", "Channel Routing", 0.1f, TextForm::RoutingName, 0, FlagX|FlagN },
     { 1, "TimecodeFramerate", "Timecode Frame Rate", 0.006f, TextForm::FrameRateName, 0, FlagX|FlagN },
@@ -28,10 +33,10 @@ const Definition definitions[] = {
     { 20, "SoloMuteOP1", "Solo/Mute Output L", 0.0f, TextForm::OnOff, 2, FlagA },
     { 21, "SoloMuteOP2", "Solo/Mute Output R", 0.0f, TextForm::OnOff, 2, FlagA },
     { 22, "LRsFilterCutoff", "LRs Shelf Cutoff", 0.2298f, TextForm::Frequency, 0, FlagA },
-    { 23, "LRsFilterGain", "LRs Shelf Gain", 0.7778f, TextForm::DbWithUnit, 0, FlagA },
+    { 23, "LRsFilterGain", "LRs Shelf Gain", levelAt (0.0f), TextForm::DbWithUnit, 0, FlagA },
     { 24, "LRsFilterOnOff", "LRs Shelf On/Off", 0.0f, TextForm::OnOff, 2, FlagA },
     { 25, "LRsrFilterCutoff", "LRsr Shelf Cutoff", 0.2298f, TextForm::Frequency, 0, FlagA },
-    { 26, "LRsrFilterGain", "LRsr Shelf Gain", 0.7778f, TextForm::DbWithUnit, 0, FlagA },
+    { 26, "LRsrFilterGain", "LRsr Shelf Gain", levelAt (0.0f), TextForm::DbWithUnit, 0, FlagA },
     { 27, "LRsrFilterOnOff", "LRsr Shelf On/Off", 0.0f, TextForm::OnOff, 2, FlagA },
     { 28, "OPHPFCutoff", "High-Pass Cutoff", 0.0579f, TextForm::Frequency, 0, FlagA },
     { 29, "OPHPFOnOff", "High-Pass On/Off", 0.0f, TextForm::OnOff, 2, FlagA },
@@ -59,16 +64,16 @@ const Definition definitions[] = {
     { 51, "SoloMuteLRs", "Solo/Mute LRs", 0.0f, TextForm::OnOff, 2, FlagA|FlagM },
     { 52, "SoloMuteLRsr", "Solo/Mute LRsr", 0.0f, TextForm::OnOff, 2, FlagA|FlagM },
     { 53, "LFEEnable", "LFE Enable", 0.0f, TextForm::OnOff, 2, FlagA },
-    { 54, "TrimMSC", "Trim C", 0.7444f, TextForm::Db1, 0, FlagA|FlagM },
-    { 55, "TrimMSL", "Trim LR Mid", 0.7778f, TextForm::Db1, 0, FlagA|FlagM },
-    { 56, "TrimMSR", "Trim LR Side", 0.7778f, TextForm::Db1, 0, FlagA|FlagM },
-    { 57, "TrimMSLs", "Trim LRs Mid", 0.7444f, TextForm::Db1, 0, FlagA|FlagM },
-    { 58, "TrimMSRs", "Trim LRs Side", 0.7444f, TextForm::Db1, 0, FlagA|FlagM },
-    { 59, "TrimMSLsr", "Trim LRsr Mid", 0.7111f, TextForm::Db1, 0, FlagA|FlagM },
-    { 60, "TrimMSRsr", "Trim LRsr Side", 0.7111f, TextForm::Db1, 0, FlagA|FlagM },
-    { 61, "TrimMSLFE", "Trim LFE", 0.7778f, TextForm::Db1, 0, FlagA|FlagM },
-    { 62, "TrimOP0", "Trim Output L", 0.7778f, TextForm::Db1, 0, FlagA|FlagM },
-    { 63, "TrimOP1", "Trim Output R", 0.7778f, TextForm::Db1, 0, FlagA|FlagM },
+    { 54, "TrimMSC", "Trim C", levelAt (-3.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 55, "TrimMSL", "Trim LR Mid", levelAt (0.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 56, "TrimMSR", "Trim LR Side", levelAt (0.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 57, "TrimMSLs", "Trim LRs Mid", levelAt (-3.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 58, "TrimMSRs", "Trim LRs Side", levelAt (-3.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 59, "TrimMSLsr", "Trim LRsr Mid", levelAt (-6.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 60, "TrimMSRsr", "Trim LRsr Side", levelAt (-6.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 61, "TrimMSLFE", "Trim LFE", levelAt (0.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 62, "TrimOP0", "Trim Output L", levelAt (0.0f), TextForm::Db1, 0, FlagA|FlagM },
+    { 63, "TrimOP1", "Trim Output R", levelAt (0.0f), TextForm::Db1, 0, FlagA|FlagM },
     { 64, "SettingsExpert", "Settings Expert", 0.0f, TextForm::OnOff, 2, 0 },
     { 65, "SettingsReset", "Settings Reset", 0.0f, TextForm::OnOff, 2, FlagX },
     { 66, "AdvancedMode", "Advanced Mode", 1.0f, TextForm::OnOff, 2, 0 },
@@ -78,9 +83,9 @@ const Definition definitions[] = {
     { 70, "LRsCoeff", "LRs Coeff", 0.001f, TextForm::Coefficient, 0, FlagN },
     { 71, "LFECoeff", "LFE Coeff", 0.003f, TextForm::LfeCoefficient, 0, FlagN },
     { 72, "LRsrCoeff", "LRsr Coeff", 0.001f, TextForm::Coefficient, 0, FlagN },
-    { 73, "Split0", "Split 0", 0.7778f, TextForm::Db2, 0, FlagA },
-    { 74, "Split1", "Split 1", 0.6889f, TextForm::Db2, 0, FlagA },
-    { 75, "Split2", "Split 2", 0.1111f, TextForm::Db2, 0, FlagA },
+    { 73, "Split0", "Split 0", levelAt (0.0f), TextForm::Db2, 0, FlagA },
+    { 74, "Split1", "Split 1", levelAt (-8.0f), TextForm::Db2, 0, FlagA },
+    { 75, "Split2", "Split 2", levelAt (-60.0f), TextForm::Db2, 0, FlagA },
     { 76, "TextCol0", "Text Colour", 0.328f, TextForm::Value2, 0, FlagA },
     { 77, "ButtonOnCol0", "Button On Colour", 0.328f, TextForm::Value2, 0, FlagA },
     { 78, "ButtonOffCol0", "Button Off Colour", 0.323f, TextForm::Value2, 0, FlagA },

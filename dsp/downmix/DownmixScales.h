@@ -11,8 +11,8 @@ constexpr float dbRange = 90.0f;
 constexpr double minHz = 20.0;
 constexpr double maxHz = 22000.0;
 
-inline float levelToDb (float position) noexcept { return position * dbRange + minDb; }
-inline float dbToLevel (float db) noexcept { return std::clamp ((db - minDb) / dbRange, 0.0f, 1.0f); }
+constexpr float levelToDb (float position) noexcept { return position * dbRange + minDb; }
+constexpr float dbToLevel (float db) noexcept { return std::clamp ((db - minDb) / dbRange, 0.0f, 1.0f); }
 
 inline double frequencyToHz (double position) noexcept
 {

@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr float panScale = 0.70710677f;
 constexpr float quarterPi = 0.7853982f;
 constexpr float defaultFilterHz = 100.0f;
 constexpr float filterQ = 1.0f;
@@ -143,10 +142,12 @@ void DownmixerAlgo::setPan (int side, float value) noexcept
 {
     if (side != 0 && side != 1)
         return;
-    const float theta = value * quarterPi;
+    // (sin t + cos t) / sqrt 2 and (cos t - sin t) / sqrt 2 with t = value * pi/4, written through the
+    // distance from pi/4 so that a side left fully to itself (value 1) is exactly 1 and 0.
+    const float towardsCentre = quarterPi - value * quarterPi;
     const auto first = static_cast<size_t> (2 * side);
-    pans[first].store ((std::sin (theta) + std::cos (theta)) * panScale, std::memory_order_relaxed);
-    pans[first + 1].store ((std::cos (theta) - std::sin (theta)) * panScale, std::memory_order_relaxed);
+    pans[first].store (std::cos (towardsCentre), std::memory_order_relaxed);
+    pans[first + 1].store (std::sin (towardsCentre), std::memory_order_relaxed);
 }
 
 void DownmixerAlgo::setNodeTrim (int node, float db) noexcept

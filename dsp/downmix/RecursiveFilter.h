@@ -123,6 +123,7 @@ enum : int
     HighPass = 4,
     BandPass = 5,
     Notch = 6,
+    AllPass = 7,
     Keep = 9, // setup() keeps the filter's current type
 };
 }
@@ -240,6 +241,14 @@ private:
                 a1 = T(-2) * c;
                 a2 = T(1) - alpha;
                 break;
+            case BiquadType::AllPass:
+                b0 = T(1) - alpha;
+                b1 = T(-2) * c;
+                b2 = T(1) + alpha;
+                a0 = T(1) + alpha;
+                a1 = T(-2) * c;
+                a2 = T(1) - alpha;
+                break;
             default:
                 return false;
         }
@@ -252,26 +261,24 @@ private:
     std::atomic<int> m_type;
 };
 
-template <typename T>
-class CRecursiveFilterBiquadLowShelf : public CRecursiveFilterBiquad<T>
+// A biquad whose type is fixed at construction.
+template <typename T, int Type>
+class CRecursiveFilterBiquadOfType : public CRecursiveFilterBiquad<T>
 {
 public:
-    CRecursiveFilterBiquadLowShelf() noexcept : CRecursiveFilterBiquad<T>(BiquadType::LowShelf) {}
+    CRecursiveFilterBiquadOfType() noexcept : CRecursiveFilterBiquad<T>(Type) {}
 };
 
 template <typename T>
-class CRecursiveFilterBiquadHighShelf : public CRecursiveFilterBiquad<T>
-{
-public:
-    CRecursiveFilterBiquadHighShelf() noexcept : CRecursiveFilterBiquad<T>(BiquadType::HighShelf) {}
-};
-
+using CRecursiveFilterBiquadLowShelf = CRecursiveFilterBiquadOfType<T, BiquadType::LowShelf>;
 template <typename T>
-class CRecursiveFilterBiquadHighPass : public CRecursiveFilterBiquad<T>
-{
-public:
-    CRecursiveFilterBiquadHighPass() noexcept : CRecursiveFilterBiquad<T>(BiquadType::HighPass) {}
-};
+using CRecursiveFilterBiquadHighShelf = CRecursiveFilterBiquadOfType<T, BiquadType::HighShelf>;
+template <typename T>
+using CRecursiveFilterBiquadHighPass = CRecursiveFilterBiquadOfType<T, BiquadType::HighPass>;
+template <typename T>
+using CRecursiveFilterBiquadLowPass = CRecursiveFilterBiquadOfType<T, BiquadType::LowPass>;
+template <typename T>
+using CRecursiveFilterBiquadAllPass = CRecursiveFilterBiquadOfType<T, BiquadType::AllPass>;
 
 // Second-order all-pass whose owner writes the coefficients directly through
 // setCoefficients().

@@ -28,7 +28,7 @@ public:
 };
 
 // The bass-fold: makes the low end of output channels 0 and 1 mono and keeps the rest stereo,
-// in a time-domain mode (shelving split, no latency) or one of two linear-phase spectral modes
+// in a time-domain mode (crossover split, no latency) or one of two linear-phase spectral modes
 // (2048 or 8192 points, 1280 or 5120 samples of latency).
 //
 // Threads: process and the frame work run on the audio thread. configure runs there (first block,

@@ -14,7 +14,7 @@ constexpr float pi = 3.14159265f;
 // 20 Hz at 0 to 22 kHz at 1, logarithmic.
 inline float hz(float position) noexcept { return std::exp(position * lnFrequencySpan + lnLowestHz); }
 
-// 0.01 .. 1 .. 100 over 0 .. 0.5 .. 1; the shelving design needs a width above 0.
+// 0.01 .. 1 .. 100 over 0 .. 0.5 .. 1; the time-domain split takes ratios of widths, so never 0.
 inline float timeDomainWidth(float position) noexcept
 {
     const float width = 0.01f * std::pow(100.0f, position);

@@ -29,14 +29,12 @@ void setAllPass(CRecursiveFilter<float>& filter, float hz, float sampleRate) noe
 
 BassfoldTimeDomain::BassfoldTimeDomain()
 {
-    forEachSection([](CRecursiveFilter<float>& section) { passThrough(section); });
+    forEachTrimAndHighPass([](CRecursiveFilter<float>& section) { passThrough(section); });
 }
 
 template <typename Function>
-void BassfoldTimeDomain::forEachSection(Function&& function) noexcept
+void BassfoldTimeDomain::forEachTrimAndHighPass(Function&& function) noexcept
 {
-    for (auto& shelf : m_shelves)
-        function(shelf);
     for (auto& allPass : m_allPasses)
         function(allPass);
     for (auto& highPass : m_highPasses)
@@ -48,7 +46,7 @@ bool BassfoldTimeDomain::configure(const Settings& settings, float sampleRate) n
     if (!(sampleRate > 0.0f))
         return false;
 
-    configureShelves(settings, sampleRate);
+    configureSplit(settings, sampleRate);
 
     const float highPassHz = BassfoldScales::hz(settings.highPass);
     for (auto& highPass : m_highPasses)
@@ -59,26 +57,32 @@ bool BassfoldTimeDomain::configure(const Settings& settings, float sampleRate) n
     return true;
 }
 
-void BassfoldTimeDomain::configureShelves(const Settings& settings, float sampleRate) noexcept
+void BassfoldTimeDomain::configureSplit(const Settings& settings, float sampleRate) noexcept
 {
-    const float centreHz = BassfoldScales::hz((settings.minFreq + settings.maxFreq) * 0.5f);
-    const float ratio = BassfoldScales::timeDomainWidth(settings.maxWidth) / BassfoldScales::timeDomainWidth(settings.minWidth);
+    // Widths that (nearly) agree leave nothing to split: the signal passes untouched.
     const float span = settings.maxFreq - settings.minFreq;
-    const float slope = span != 0.0f ? std::clamp((settings.maxWidth - settings.minWidth) * 0.25f / span, -1.0f, 1.0f) : 0.0f;
-    const float gainA = std::sqrt(1.0f / ratio);
+    const float slope = span != 0.0f ? (settings.maxWidth - settings.minWidth) * 0.25f / span : 0.0f;
+    const float centreHz = BassfoldScales::hz((settings.minFreq + settings.maxFreq) * 0.5f);
+    bool split = std::abs(slope) > kSlopeDeadZone;
+    for (auto& crossover : m_crossovers)
+        split = split && crossover.setup(centreHz, sampleRate);
 
-    // Rising width: low shelves take the low end down to wl/wh; falling width: high shelves.
-    int type = BiquadType::LowShelf;
-    float shelfA = gainA;
-    if (slope < -kSlopeDeadZone)
+    // The narrower band keeps the stereo fraction narrow width / wide width; the rest of it folds.
+    const float lowWidth = BassfoldScales::timeDomainWidth(settings.minWidth);
+    const float highWidth = BassfoldScales::timeDomainWidth(settings.maxWidth);
+    MonoFractions fractions;
+    if (split)
     {
-        type = BiquadType::HighShelf;
-        shelfA = 1.0f / gainA;
+        fractions.low = 1.0f - std::min(1.0f, lowWidth / highWidth);
+        fractions.high = 1.0f - std::min(1.0f, highWidth / lowWidth);
     }
-    const bool shaped = std::abs(slope) > kSlopeDeadZone;
-    for (auto& shelf : m_shelves)
-        if (!shaped || !shelf.setup(centreHz, std::abs(slope), sampleRate, shelfA, type))
-            passThrough(shelf);
+    else
+    {
+        for (auto& crossover : m_crossovers)
+            crossover.passThrough();
+    }
+    m_monoOfLow.store(fractions.low, std::memory_order_relaxed);
+    m_monoOfHigh.store(fractions.high, std::memory_order_relaxed);
 }
 
 void BassfoldTimeDomain::configurePhaseTrim(float phase, float sampleRate) noexcept
@@ -92,18 +96,23 @@ void BassfoldTimeDomain::configurePhaseTrim(float phase, float sampleRate) noexc
         setAllPass(m_allPasses[1], BassfoldScales::hz(1.0f + phase / BassfoldScales::pi), sampleRate);
 }
 
+BassfoldTimeDomain::Parts BassfoldTimeDomain::partsOf(LinkwitzRileySplit& crossover, float x, const MonoFractions& fractions) noexcept
+{
+    const auto bands = crossover.process(x);
+    const float mono = fractions.low * bands.low + fractions.high * (bands.whole - bands.low);
+    return {bands.whole - mono, mono};
+}
+
 void BassfoldTimeDomain::process(float* left, float* right, int numSamples, const BassfoldMixGains& gains, bool bypassed) noexcept
 {
+    const MonoFractions fractions{m_monoOfLow.load(std::memory_order_relaxed), m_monoOfHigh.load(std::memory_order_relaxed)};
     for (int i = 0; i < numSamples; ++i)
     {
-        const float l = left[i] + nextDenormalNoise(BassFoldNoise::left);
-        const float r = right[i] + nextDenormalNoise(BassFoldNoise::right);
-        const float stereoLeft = m_shelves[1].process(m_shelves[0].process(l));
-        const float stereoRight = m_shelves[3].process(m_shelves[2].process(r));
-        const float mono = gains.monoLeft * m_allPasses[0].process(l - stereoLeft)
-                           + gains.monoRight * m_allPasses[1].process(r - stereoRight);
-        const float outLeft = m_highPasses[0].process(gains.stereoLeft * stereoLeft + mono);
-        const float outRight = m_highPasses[1].process(gains.stereoRight * stereoRight + mono);
+        const auto l = partsOf(m_crossovers[0], left[i] + nextDenormalNoise(BassFoldNoise::left), fractions);
+        const auto r = partsOf(m_crossovers[1], right[i] + nextDenormalNoise(BassFoldNoise::right), fractions);
+        const float mono = gains.monoLeft * m_allPasses[0].process(l.mono) + gains.monoRight * m_allPasses[1].process(r.mono);
+        const float outLeft = m_highPasses[0].process(gains.stereoLeft * l.stereo + mono);
+        const float outRight = m_highPasses[1].process(gains.stereoRight * r.stereo + mono);
         if (!bypassed)
         {
             left[i] = outLeft;
@@ -114,10 +123,14 @@ void BassfoldTimeDomain::process(float* left, float* right, int numSamples, cons
 
 void BassfoldTimeDomain::clearIfNotFinite() noexcept
 {
-    forEachSection([](CRecursiveFilter<float>& section) { section.clearIfNotFinite(); });
+    for (auto& crossover : m_crossovers)
+        crossover.clearIfNotFinite();
+    forEachTrimAndHighPass([](CRecursiveFilter<float>& section) { section.clearIfNotFinite(); });
 }
 
 void BassfoldTimeDomain::clear() noexcept
 {
-    forEachSection([](CRecursiveFilter<float>& section) { section.clear(); });
+    for (auto& crossover : m_crossovers)
+        crossover.clear();
+    forEachTrimAndHighPass([](CRecursiveFilter<float>& section) { section.clear(); });
 }

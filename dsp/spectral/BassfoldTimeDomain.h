@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dsp/downmix/RecursiveFilter.h"
+#include "dsp/spectral/LinkwitzRileySplit.h"
 
 #include <array>
+#include <atomic>
 
 // How the mono and stereo parts of the bass-fold are mixed into the two outputs.
 struct BassfoldMixGains
@@ -13,9 +15,11 @@ struct BassfoldMixGains
     float stereoRight = 1.0f;
 };
 
-// The bass-fold's time-domain mode: per channel two shelving sections split off the stereo part,
-// the rest is the mono part (through an all-pass phase trim), and a high-pass follows the mix.
-// Coefficients are atomics: any thread may configure while the audio thread processes.
+// The bass-fold's time-domain mode: per channel a Linkwitz-Riley crossover at the centre of the
+// transition; the mono part is the folded fraction of the narrower band (through an all-pass phase
+// trim), the stereo part the rest of the crossover's all-passed signal, and a high-pass follows the
+// mix. The two parts add up to an all-pass, so a centred signal stays flat.
+// Coefficients and fractions are atomics: any thread may configure while the audio thread processes.
 class BassfoldTimeDomain
 {
 public:
@@ -44,12 +48,27 @@ public:
     void clear() noexcept;
 
 private:
-    void configureShelves(const Settings& settings, float sampleRate) noexcept;
-    void configurePhaseTrim(float phase, float sampleRate) noexcept;
-    template <typename Function>
-    void forEachSection(Function&& function) noexcept;
+    // Of each band, the fraction that folds to mono; at most one of them is above 0.
+    struct MonoFractions
+    {
+        float low = 0.0f;
+        float high = 0.0f;
+    };
+    struct Parts
+    {
+        float stereo;
+        float mono;
+    };
 
-    std::array<CRecursiveFilterBiquadLowShelf<float>, 4> m_shelves; // left stage 1, 2; right stage 1, 2
+    void configureSplit(const Settings& settings, float sampleRate) noexcept;
+    void configurePhaseTrim(float phase, float sampleRate) noexcept;
+    static Parts partsOf(LinkwitzRileySplit& crossover, float x, const MonoFractions& fractions) noexcept;
+    template <typename Function>
+    void forEachTrimAndHighPass(Function&& function) noexcept;
+
+    std::array<LinkwitzRileySplit, 2> m_crossovers; // left, right
+    std::atomic<float> m_monoOfLow{0.0f};
+    std::atomic<float> m_monoOfHigh{0.0f};
     std::array<CRecursiveAllPassWikipedia<float>, 2> m_allPasses;
     std::array<CRecursiveFilterBiquadHighPass<float>, 2> m_highPasses;
 };
