@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "framework/editor/TsJuceGridAlignment.h"
 #include "framework/editor/TsJuceGridComponent.h"
 
@@ -7,22 +8,9 @@
 #include <memory>
 #include <vector>
 
-namespace juce
-{
-// JUCE's own Linux message loop entry point (its plug-in client declares it the same way).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 using Rect = juce::Rectangle<int>;
-
-void deliverPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
 
 // A grid of the given counts and size that lays out only when asked.
 std::unique_ptr<TsJuceGridComponent> makeManualGrid (int columns, int rows, int width, int height)
