@@ -127,6 +127,21 @@ TEST (GridLayout, CellsFollowTracksGapsAndSpans)
     EXPECT_EQ (grid->getCellBounds (1, 0), Rect (110, 0, 100, 279));
 }
 
+TEST (GridLayout, InsertedAndRemovedTracksShiftTheCellsAfterThem)
+{
+    auto grid = makeGrid (2, 2, 200, 200);
+    auto component = makeComponent (10, 10);
+    grid->setComponent (1, 1, component.get());
+
+    grid->insertColumn (0);
+    grid->insertRow (1);
+    EXPECT_EQ (grid->getComponent (2, 2), component.get());
+    grid->removeColumn (0);
+    grid->removeRow (0);
+    EXPECT_EQ (grid->getComponent (1, 1), component.get());
+    EXPECT_EQ (component->getBounds(), Rect (100, 100, 100, 100));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Alignment
 

@@ -96,20 +96,17 @@ bool TsJuceGridComponent::removeColumn (int index)
 bool TsJuceGridComponent::setComponent (int column, int row, juce::Component* component)
 {
     auto* cell = cellAt (column, row);
-    if (cell == nullptr || (component != nullptr && (component == this || component->isParentOf (this))))
+    if (cell == nullptr || ! canHold (component))
         return false;
     if (cell->component.get() == component)
         return true;
 
     // Ownership travels with a component taken from a grid that owned it, so it is never leaked.
     const bool owned = (component != nullptr && ownedByPreviousGrid (*component)) || ownsComponents;
-    discard (cell->component);
     cell->componentGlide.stop();
+    replace (cell->component, component, owned);
     if (component != nullptr)
-    {
-        hold (cell->component, *component, owned);
         addAndMakeVisible (component);
-    }
     markDirty();
     return true;
 }
@@ -125,41 +122,27 @@ bool TsJuceGridComponent::setDrawable (int column, int row, juce::Component* dra
     auto* cell = cellAt (column, row);
     if (cell == nullptr)
         return false;
-    if (drawable == nullptr || cell->drawable.get() != drawable)
-    {
-        discard (cell->drawable);
+    if (cell->drawable.get() != drawable)
         cell->drawableGlide.stop();
-        if (drawable == nullptr)
-        {
-            markDirty();
-            return true;
-        }
-        hold (cell->drawable, *drawable, owned);
-    }
-    cell->drawable.set (drawable, owned);
-    drawable->setVisible (visible);
+    replace (cell->drawable, drawable, owned);
+    if (drawable != nullptr)
+        drawable->setVisible (visible);
     markDirty();
     return true;
 }
 
 void TsJuceGridComponent::setBackground (juce::Component* component, bool owned, bool visible)
 {
-    if (component != nullptr && (component == this || component->isParentOf (this)))
+    if (! canHold (component))
         return;
-    if (component == nullptr || background.get() != component)
+    if (component != nullptr && background.get() != component)
+        owned = ownedByPreviousGrid (*component) || owned;
+    replace (background, component, owned);
+    if (component != nullptr)
     {
-        owned = (component != nullptr && ownedByPreviousGrid (*component)) || owned;
-        discard (background);
-        if (component == nullptr)
-        {
-            markDirty();
-            return;
-        }
-        hold (background, *component, owned);
         addChildComponent (component, 0);
+        component->setVisible (visible);
     }
-    background.set (component, owned);
-    component->setVisible (visible);
     markDirty();
 }
 
@@ -425,6 +408,20 @@ void TsJuceGridComponent::discard (Held& slot)
         delete component;
 }
 
+void TsJuceGridComponent::replace (Held& slot, juce::Component* component, bool owned)
+{
+    if (slot.get() != component)
+    {
+        discard (slot);
+        if (component != nullptr)
+            hold (slot, *component, owned);
+    }
+    else if (component != nullptr)
+    {
+        slot.set (component, owned);
+    }
+}
+
 void TsJuceGridComponent::discardCell (TsJuceGridCell& cell)
 {
     discard (cell.component);
@@ -454,6 +451,11 @@ bool TsJuceGridComponent::giveUp (juce::Component& component)
         }
     }
     return false;
+}
+
+bool TsJuceGridComponent::canHold (const juce::Component* component) const
+{
+    return component == nullptr || (component != this && ! component->isParentOf (this));
 }
 
 bool TsJuceGridComponent::ownedByPreviousGrid (juce::Component& component)

@@ -108,7 +108,11 @@ private:
     void hold (Held& slot, juce::Component& component, bool owned);
     void forget (Held& slot);
     void discard (Held& slot);
+    // Deletes the owned component the new one replaces.
+    void replace (Held& slot, juce::Component* component, bool owned);
     void discardCell (TsJuceGridCell& cell);
+    // Neither the grid itself nor one of its ancestors.
+    bool canHold (const juce::Component* component) const;
     // Empties the cell or background holding the component and answers whether the grid owned it.
     bool giveUp (juce::Component& component);
     static bool ownedByPreviousGrid (juce::Component& component);
