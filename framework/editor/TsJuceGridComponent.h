@@ -30,10 +30,12 @@ public:
     // cell's previous component is deleted if owned, otherwise taken off the grid. Null empties the cell.
     virtual bool setComponent (int column, int row, juce::Component* component);
     virtual juce::Component* getComponent (int column, int row) const;
+    // Drawn at the cell's place by whoever draws the grid, never a child, so it gets no mouse events.
     virtual bool setDrawable (int column, int row, juce::Component* drawable, bool owned, bool visible);
     // Sized to the whole grid, behind the cells.
     virtual void setBackground (juce::Component* component, bool owned, bool visible);
-    // Refused unless both spans are at least 1 and the block fits in the grid.
+    // Refused unless both spans are at least 1 and the block fits in the grid. Cells under a span keep
+    // their own rectangles; a span cut short by a removed track ends at the grid's edge.
     virtual bool setSpan (int column, int row, int columnSpan, int rowSpan);
     // Every cell of the block, clipped to the grid, back to 1 x 1.
     virtual bool resetSpans (int column, int row, int columns, int rows);
@@ -56,6 +58,7 @@ public:
     bool setAutoLayout (bool shouldLayOutAtOnce);
     // Components set from now on are deleted by the grid.
     bool setOwnsComponents (bool shouldOwn);
+    // Axes as TsJuceGridGlide::Axes; speed 0 glides smoothly, 1 quicker, anything higher jumps.
     bool setAnimation (bool on, int axes, int speed, bool clampToGrid);
     bool setShowCellOutlines (bool shouldShow);
 
