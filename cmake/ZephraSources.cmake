@@ -77,3 +77,14 @@ function(zephra_link_core target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ZephraDownmix,COMPILE_DEFINITIONS>
                                                  $<TARGET_PROPERTY:ZephraDownmix,INTERFACE_COMPILE_DEFINITIONS>)
 endfunction()
+
+# Editor framework: grid layout and the corner resizing handle.
+set(ZEPHRA_EDITOR_GRID_SOURCES
+    framework/editor/TsJuceGridAlignment.cpp
+    framework/editor/TsJuceGridComponent.cpp
+    framework/editor/TsJuceGridGlide.cpp
+    framework/editor/TsJuceGridTrack.cpp
+    framework/editor/TsJuceResizingBand.cpp
+    framework/editor/TsJuceResizingBandUser.cpp)
+target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_GRID_SOURCES})
+zephra_enable_warnings(${ZEPHRA_EDITOR_GRID_SOURCES})
