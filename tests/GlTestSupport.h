@@ -10,6 +10,10 @@
 #include <functional>
 #include <vector>
 
+// Set on the render thread while a test counts its allocations; read by the test's operator new.
+inline thread_local bool glTestCountingAllocationsHere = false;
+inline std::atomic<int> glTestAllocationCount { 0 };
+
 // [test thread] Runs f on the message thread and waits for it.
 inline void onMessageThread (std::function<void()> f)
 {
@@ -93,11 +97,15 @@ public:
         return false;
     }
 
+    // [test thread] From the next frame's overlay on, the render thread counts what it allocates.
+    void countRenderThreadAllocations (bool on) noexcept { m_countAllocations = on; }
+
     bool isGuiTimerRunning() const override { return m_timerStarted.load(); }
     void startGuiTimer() override { m_timerStarted = true; }
 
     void renderOverlay (double) override
     {
+        glTestCountingAllocationsHere = m_countAllocations.load();
         ++m_frames;
         if (m_framesUntilCapture.load() > 0 && --m_framesUntilCapture == 0)
         {
@@ -115,6 +123,7 @@ private:
     std::atomic<int> m_frames { 0 };
     std::atomic<bool> m_timerStarted { false };
     std::atomic<int> m_framesUntilCapture { 0 };
+    std::atomic<bool> m_countAllocations { false };
     std::vector<juce::uint8> m_pixels;
     juce::WaitableEvent m_captured;
 };

@@ -109,3 +109,15 @@ void TsJuceFrameBuffer::end()
     glMatrixMode (GL_MODELVIEW);
     glPopMatrix();
 }
+
+void TsJuceFrameBuffer::draw (juce::Rectangle<float> area)
+{
+    auto* surface = getSurface();
+    const GLuint texture = getTextureId();
+    if (surface == nullptr || texture == 0)
+        return;
+
+    glBindTexture (GL_TEXTURE_2D, texture);
+    // The buffer's first row is the bottom of what was drawn.
+    surface->drawBoundTexture (area, 0.0f, 1.0f, 1.0f, 0.0f);
+}

@@ -22,6 +22,9 @@ public:
     bool begin (int width, int height);
     void end();
 
+    // [render thread] Draws what was drawn into the buffer, upright, into `area`.
+    void draw (juce::Rectangle<float> area);
+
     // [render thread]
     void release() noexcept;
 

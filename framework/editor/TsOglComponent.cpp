@@ -261,16 +261,19 @@ void TsOglComponent::fillGradientQuad (juce::Rectangle<float> area, const std::a
 
 void TsOglComponent::drawTexture (TsOglComponentTexture& texture, juce::Rectangle<float> area)
 {
-    if (! texture.bind())
-        return;
+    if (texture.bind())
+        drawBoundTexture (area, 0.0f, 0.0f, texture.getExtentX(), texture.getExtentY());
+}
 
+void TsOglComponent::drawBoundTexture (juce::Rectangle<float> area, float u0, float v0, float u1, float v1)
+{
+    m_state.setTexturing (true);
     m_state.apply();
-    const float u = texture.getExtentX(), v = texture.getExtentY();
     glBegin (GL_QUADS);
-    glTexCoord2f (0.0f, 0.0f); glVertex2f (area.getX(), area.getY());
-    glTexCoord2f (u, 0.0f);    glVertex2f (area.getRight(), area.getY());
-    glTexCoord2f (u, v);       glVertex2f (area.getRight(), area.getBottom());
-    glTexCoord2f (0.0f, v);    glVertex2f (area.getX(), area.getBottom());
+    glTexCoord2f (u0, v0); glVertex2f (area.getX(), area.getY());
+    glTexCoord2f (u1, v0); glVertex2f (area.getRight(), area.getY());
+    glTexCoord2f (u1, v1); glVertex2f (area.getRight(), area.getBottom());
+    glTexCoord2f (u0, v1); glVertex2f (area.getX(), area.getBottom());
     glEnd();
 }
 

@@ -56,6 +56,8 @@ public:
     void fillGradientQuad (juce::Rectangle<float> area, const std::array<juce::uint32, 4>& cornerColours);
     void drawTexture (TsOglComponentTexture& texture, juce::Rectangle<float> area);
     void drawTexture (TsOglComponentTexture& texture, juce::Rectangle<int> area) { drawTexture (texture, area.toFloat()); }
+    // The texture bound last, its corners (u0, v0) top left and (u1, v1) bottom right.
+    void drawBoundTexture (juce::Rectangle<float> area, float u0, float v0, float u1, float v1);
     void drawText (int pixelSize, juce::Rectangle<int> box, const juce::String& text,
                    TsOglJustification justification, const TsOglTextColours* markup = nullptr);
 
