@@ -82,6 +82,7 @@ endfunction()
 set(ZEPHRA_EDITOR_SURFACE_SOURCES
     framework/editor/TsJuceFrameBuffer.cpp
     framework/editor/TsJuceOglFont.cpp
+    framework/editor/TsJuceOglFontUser.cpp
     framework/editor/TsOglChildComponent.cpp
     framework/editor/TsOglComponent.cpp
     framework/editor/TsOglComponentTexture.cpp

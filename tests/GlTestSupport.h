@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/editor/TsJuceOglFontUser.h"
 #include "framework/editor/TsOglChildComponent.h"
 #include "framework/editor/TsOglComponent.h"
 #include "framework/editor/TsOglEditor.h"
@@ -145,31 +146,28 @@ private:
     juce::uint32 m_colour;
 };
 
-// Draws one text into its bounds.
-class GlTestLabel : public TsOglChildComponent
+// Draws one text into its bounds, in one colour or with markup in two.
+class GlTestLabel : public TsOglChildComponent, public TsJuceOglFontUser
 {
 public:
     GlTestLabel (int pixelSize, juce::String text, TsOglJustification justification, juce::uint32 argb,
                  const TsOglTextColours* markup = nullptr)
-        : m_pixelSize (pixelSize), m_text (std::move (text)), m_justification (justification), m_colour (argb),
-          m_markup (markup != nullptr ? *markup : TsOglTextColours {}), m_withMarkup (markup != nullptr)
+        : m_text (std::move (text)), m_justification (justification)
     {
+        setFontSize (pixelSize);
+        setTextColours (argb, argb);
+        if (markup != nullptr)
+        {
+            setTextColours (markup->normal, markup->alternate);
+            setMarkup (true);
+        }
     }
 
-    void render (double) override
-    {
-        auto* surface = getSurface();
-        surface->setColour (m_colour);
-        surface->drawText (m_pixelSize, getLocalBounds(), m_text, m_justification, m_withMarkup ? &m_markup : nullptr);
-    }
+    void render (double) override { drawText (getLocalBounds(), m_text, m_justification); }
 
 private:
-    int m_pixelSize;
     juce::String m_text;
     TsOglJustification m_justification;
-    juce::uint32 m_colour;
-    TsOglTextColours m_markup;
-    bool m_withMarkup;
 };
 
 // The bounding box of the pixels in `area` that differ from `background`.

@@ -152,3 +152,31 @@ TEST (SurfaceLifecycle, ASurfaceWithoutOwnerDrawsNothing)
 
     onMessageThread ([&] { editor.reset(); });
 }
+
+// A panel in the bottom-right corner must land there at every size the editor takes.
+TEST (SurfaceLifecycle, ResizingMapsTheSurfacePixelsAnew)
+{
+    const juce::Colour green (0xff00ff00);
+    std::unique_ptr<GlTestEditor> editor;
+    juce::Component* corner = nullptr;
+    onMessageThread ([&] {
+        editor = std::make_unique<GlTestEditor> (100, 100);
+        corner = &editor->add (std::make_unique<GlTestPanel> (green.getARGB()));
+        editor->show();
+    });
+
+    for (const auto size : { juce::Point<int> (100, 100), juce::Point<int> (260, 180), juce::Point<int> (80, 60) })
+    {
+        SCOPED_TRACE (size.toString());
+        const juce::Rectangle<int> expected (size.x - 20, size.y - 20, 20, 20);
+        onMessageThread ([&] {
+            editor->setSize (size.x, size.y);
+            corner->setBounds (expected);
+        });
+        const auto frame = editor->captureFrame();
+        ASSERT_TRUE (frame.isValid());
+        EXPECT_EQ (findInk (frame, frame.getBounds(), juce::Colours::black), expected);
+    }
+
+    onMessageThread ([&] { editor.reset(); });
+}
