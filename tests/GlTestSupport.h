@@ -50,6 +50,7 @@ public:
     Child& add (std::unique_ptr<Child> child, juce::Component* parent = nullptr)
     {
         auto& added = *child;
+        const TsOglComponent::ScopedTreeChange changing (m_surface);
         (parent != nullptr ? *parent : static_cast<juce::Component&> (m_surface)).addAndMakeVisible (added);
         added.setOwner (this);
         m_children.add (child.release());

@@ -2,8 +2,6 @@
 
 #include "framework/editor/TsOglComponent.h"
 
-#include <ZephraEditorResources.h>
-
 using namespace juce::gl;
 
 namespace
@@ -29,11 +27,7 @@ void forEachDrawnCharacter (const juce::String& text, bool markup, Visitor&& vis
 
 TsJuceOglFont::TsJuceOglFont (const TsOglGlyphTable& table) : m_table (table)
 {
-    int size = 0;
-    const char* data = ZephraResources::getNamedResource (table.resourceName, size);
-    if (data != nullptr)
-        m_atlas.setImage (juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size))
-                              .convertedToFormat (juce::Image::SingleChannel));
+    m_atlas.setImageFromResource (table.resourceName, true);
 }
 
 void TsJuceOglFont::setOwner (TsOglEditor* editor)

@@ -37,6 +37,20 @@ public:
     virtual void setUpProjection();
     virtual void drawBackground();
 
+    // [message thread] Held while children join or leave the tree that the render thread walks:
+    // waits for a running frame to end, and later frames skip until it is released.
+    class ScopedTreeChange
+    {
+    public:
+        explicit ScopedTreeChange (TsOglComponent& surface) noexcept
+            : m_guard (surface.m_renderLock, TsSharedLock::Wait::untilGranted)
+        {
+        }
+
+    private:
+        TsSharedLock::ExclusiveGuard m_guard;
+    };
+
     TsSharedLock& getRenderLock() noexcept { return m_renderLock; }
     juce::OpenGLContext& getContext() noexcept { return m_context; }
     TsOglComponentTexture& getBackground() noexcept { return m_background; }

@@ -36,12 +36,19 @@ void TsOglComponentTexture::setImage (const juce::Image& image)
     m_bUploadNeeded = true;
 }
 
-bool TsOglComponentTexture::setImageFromResource (const char* resourceName)
+bool TsOglComponentTexture::setImageFromResource (const char* resourceName, bool alphaOnly)
 {
     int size = 0;
     const char* data = ZephraResources::getNamedResource (resourceName, size);
-    setImage (data != nullptr ? juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size)) : juce::Image());
-    return data != nullptr;
+    auto image = data != nullptr ? juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size)) : juce::Image();
+    setImage (alphaOnly ? image.convertedToFormat (juce::Image::SingleChannel) : image);
+    return image.isValid();
+}
+
+void TsOglComponentTexture::setExtent (float u, float v) noexcept
+{
+    m_extentX = u;
+    m_extentY = v;
 }
 
 void TsOglComponentTexture::setBlendFactors (bool blend, GLenum source, GLenum destination) noexcept

@@ -13,8 +13,12 @@ public:
     ~TsOglComponentTexture() override;
 
     // [message thread] Both mark the texture for upload; a missing resource leaves it empty.
+    // An alpha-only image keeps just the coverage, to be tinted by the drawing colour.
     void setImage (const juce::Image& image);
-    bool setImageFromResource (const char* resourceName);
+    bool setImageFromResource (const char* resourceName, bool alphaOnly = false);
+
+    // [message thread] The part of the image that drawTexture shows, in texture coordinates.
+    void setExtent (float u, float v) noexcept;
 
     void setDropAlpha (bool drop) noexcept { m_bDropAlpha = drop; }
     void setSmooth (bool smooth) noexcept { m_bSmooth = smooth; }
@@ -36,8 +40,8 @@ public:
     // [render thread] Maps image pixels to texture coordinates; valid after an upload.
     float getScaleX() const noexcept { return m_scaleX; }
     float getScaleY() const noexcept { return m_scaleY; }
-    float getExtentX() const noexcept { return m_extentX; }
-    float getExtentY() const noexcept { return m_extentY; }
+    float getExtentX() const noexcept { return m_extentX.load (std::memory_order_relaxed); }
+    float getExtentY() const noexcept { return m_extentY.load (std::memory_order_relaxed); }
 
     void contextCreated() override { m_bUploadNeeded = true; }
     void contextClosing() override { release(); }
@@ -51,7 +55,7 @@ private:
     juce::SpinLock m_imageLock;
     juce::Image m_image;
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
-    float m_extentX = 1.0f, m_extentY = 1.0f;
+    std::atomic<float> m_extentX { 1.0f }, m_extentY { 1.0f };
     std::atomic<bool> m_bDropAlpha { false };
     std::atomic<bool> m_bSmooth { true };
     std::atomic<bool> m_bBlend { true };
