@@ -105,9 +105,14 @@ public:
     bool isGuiTimerRunning() const override { return m_timerStarted.load(); }
     void startGuiTimer() override { m_timerStarted = true; }
 
+    // The first OpenGL error raised by anything the frames drew; 0 when there was none.
+    GLenum getFirstGlError() const noexcept { return m_firstGlError.load(); }
+
     void renderOverlay (double) override
     {
         glTestCountingAllocationsHere = m_countAllocations.load();
+        if (const auto error = juce::gl::glGetError(); error != juce::gl::GL_NO_ERROR && m_firstGlError.load() == 0)
+            m_firstGlError = error;
         ++m_frames;
         if (m_framesUntilCapture.load() > 0 && --m_framesUntilCapture == 0)
         {
@@ -126,6 +131,7 @@ private:
     std::atomic<bool> m_timerStarted { false };
     std::atomic<int> m_framesUntilCapture { 0 };
     std::atomic<bool> m_countAllocations { false };
+    std::atomic<GLenum> m_firstGlError { 0 };
     std::vector<juce::uint8> m_pixels;
     juce::WaitableEvent m_captured;
 };

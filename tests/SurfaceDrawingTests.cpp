@@ -98,6 +98,7 @@ TEST (SurfaceDrawing, FrameBufferContentLandsUprightAndThinLinesStayOnePixelWide
     const auto inside = juce::Rectangle<int> (110, 25, 80, 15).reduced (1);
     EXPECT_EQ (findInk (frame, inside, black), juce::Rectangle<int>());
     EXPECT_EQ (findInk (frame, inside.expanded (1), black), inside.expanded (1));
+    EXPECT_EQ (editor->getFirstGlError(), 0u);
 
     onMessageThread ([&] { editor.reset(); });
 }

@@ -66,6 +66,8 @@ TEST (SurfaceRendering, TextSitsInItsBoxAsJustifiedInTheTextColour)
     ASSERT_TRUE (frame.isValid()) << "no frame was rendered";
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (frame, *frameFile ("gl-text-frame.png").createOutputStream()));
 
+    EXPECT_EQ (editor->getFirstGlError(), 0u);
+
     const int textWidth = editor->surface().getFont (pixelSize)->getTextWidth (text);
     for (const auto& c : cases)
     {

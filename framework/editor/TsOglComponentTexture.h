@@ -47,7 +47,6 @@ public:
     void contextClosing() override { release(); }
 
 private:
-
     void upload();
     void uploadPixels (const juce::Image& image);
 
@@ -62,5 +61,4 @@ private:
     std::atomic<GLenum> m_blendSource { juce::gl::GL_SRC_ALPHA };
     std::atomic<GLenum> m_blendDestination { juce::gl::GL_ONE_MINUS_SRC_ALPHA };
     std::atomic<bool> m_bUploadNeeded { false };
-
 };
