@@ -6,9 +6,13 @@ namespace
 {
 const juce::Colour black (0xff000000);
 
-juce::File frameFile (const char* name)
+bool writePng (const juce::Image& frame, const char* name)
 {
-    return juce::File (ZEPHRA_GL_TEST_OUTPUT_DIR).getChildFile (name);
+    // A file output stream appends to what is there.
+    const auto file = juce::File (ZEPHRA_GL_TEST_OUTPUT_DIR).getChildFile (name);
+    file.deleteFile();
+    const auto stream = file.createOutputStream();
+    return stream != nullptr && juce::PNGImageFormat().writeImageToStream (frame, *stream);
 }
 
 bool containsColour (const juce::Image& frame, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
@@ -64,7 +68,7 @@ TEST (SurfaceRendering, TextSitsInItsBoxAsJustifiedInTheTextColour)
 
     const auto frame = editor->captureFrame();
     ASSERT_TRUE (frame.isValid()) << "no frame was rendered";
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (frame, *frameFile ("gl-text-frame.png").createOutputStream()));
+    ASSERT_TRUE (writePng (frame, "gl-text-frame.png"));
 
     EXPECT_EQ (editor->getFirstGlError(), 0u);
 
