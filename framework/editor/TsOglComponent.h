@@ -52,7 +52,6 @@ public:
     };
 
     TsSharedLock& getRenderLock() noexcept { return m_renderLock; }
-    juce::OpenGLContext& getContext() noexcept { return m_context; }
     TsOglComponentTexture& getBackground() noexcept { return m_background; }
     TsOglStateCache& getState() noexcept { return m_state; }
 
