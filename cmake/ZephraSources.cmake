@@ -88,3 +88,30 @@ set(ZEPHRA_EDITOR_GRID_SOURCES
     framework/editor/TsJuceResizingBandUser.cpp)
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_GRID_SOURCES})
 zephra_enable_warnings(${ZEPHRA_EDITOR_GRID_SOURCES})
+
+# The editor's OpenGL surface, its bitmap fonts and their embedded atlases.
+set(ZEPHRA_EDITOR_SURFACE_SOURCES
+    framework/editor/TsJuceFrameBuffer.cpp
+    framework/editor/TsJuceOglFont.cpp
+    framework/editor/TsJuceOglFontUser.cpp
+    framework/editor/TsOglChildComponent.cpp
+    framework/editor/TsOglComponent.cpp
+    framework/editor/TsOglComponentTexture.cpp
+    framework/editor/TsOglComponentUser.cpp
+    framework/editor/TsOglStateCache.cpp
+    framework/editor/TsOglSurfaceResource.cpp)
+target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_SURFACE_SOURCES})
+zephra_enable_warnings(${ZEPHRA_EDITOR_SURFACE_SOURCES})
+
+set(ZEPHRA_FONT_ATLASES)
+foreach(size 10 11 12 14 18 20 22 24 28)
+    list(APPEND ZEPHRA_FONT_ATLASES ${CMAKE_SOURCE_DIR}/resources/fonts/FONT_FontText${size}.png)
+endforeach()
+juce_add_binary_data(ZephraEditorResources
+    NAMESPACE ZephraResources
+    HEADER_NAME ZephraEditorResources.h
+    SOURCES ${ZEPHRA_FONT_ATLASES})
+target_link_libraries(ZephraDownmix PRIVATE ZephraEditorResources)
+# juce_add_binary_data only watches its list of files; a regenerated atlas must be embedded again.
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_ZephraEditorResources/JuceLibraryCode/BinaryData1.cpp
+                   APPEND DEPENDS ${ZEPHRA_FONT_ATLASES})

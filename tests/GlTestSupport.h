@@ -1,0 +1,194 @@
+#pragma once
+
+#include "framework/editor/TsJuceOglFontUser.h"
+#include "framework/editor/TsOglChildComponent.h"
+#include "framework/editor/TsOglComponent.h"
+#include "framework/editor/TsOglEditor.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// Set on the render thread while a test counts its allocations; read by the test's operator new.
+inline thread_local bool glTestCountingAllocationsHere = false;
+inline std::atomic<int> glTestAllocationCount { 0 };
+
+// [test thread] Runs f on the message thread and waits for it.
+inline void onMessageThread (std::function<void()> f)
+{
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* function) -> void* {
+            (*static_cast<std::function<void()>*> (function))();
+            return nullptr;
+        },
+        &f);
+}
+
+// A window standing in for the editor base: it owns the surface, covers it, and reads the
+// frame back on the render thread after everything else was drawn.
+class GlTestEditor : public juce::Component, public TsOglEditor
+{
+public:
+    GlTestEditor (int width, int height)
+    {
+        m_surface.setName ("Base OpenGL Component");
+        addAndMakeVisible (m_surface);
+        setSize (width, height);
+        m_surface.setOwner (this);
+    }
+
+    ~GlTestEditor() override
+    {
+        m_surface.stopRenderThread();
+        m_children.clear();
+        removeFromDesktop();
+    }
+
+    template <typename Child>
+    Child& add (std::unique_ptr<Child> child, juce::Component* parent = nullptr)
+    {
+        auto& added = *child;
+        const TsOglComponent::ScopedTreeChange changing (m_surface);
+        (parent != nullptr ? *parent : static_cast<juce::Component&> (m_surface)).addAndMakeVisible (added);
+        added.setOwner (this);
+        m_children.add (child.release());
+        return added;
+    }
+
+    void show()
+    {
+        addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        setVisible (true);
+    }
+
+    void resized() override { m_surface.setBounds (getLocalBounds()); }
+
+    TsOglComponent& surface() noexcept { return m_surface; }
+    int getFrameCount() const noexcept { return m_frames.load(); }
+    bool wasGuiTimerStarted() const noexcept { return m_timerStarted.load(); }
+
+    // [test thread] Waits for a frame that began after the call; an invalid image on timeout.
+    juce::Image captureFrame (int timeoutMs = 10000)
+    {
+        m_pixels.assign (static_cast<size_t> (getWidth() * getHeight() * 4), 0);
+        m_captured.reset();
+        m_framesUntilCapture = 2;
+        if (! m_captured.wait (timeoutMs))
+            return {};
+
+        juce::Image frame (juce::Image::ARGB, getWidth(), getHeight(), false);
+        const juce::Image::BitmapData out (frame, juce::Image::BitmapData::writeOnly);
+        const size_t rowBytes = static_cast<size_t> (getWidth() * 4);
+        for (int y = 0; y < getHeight(); ++y) // OpenGL rows run bottom-up
+            std::memcpy (out.getLinePointer (y), m_pixels.data() + rowBytes * static_cast<size_t> (getHeight() - 1 - y), rowBytes);
+        return frame;
+    }
+
+    // [test thread] True once n frames have been drawn after the call.
+    bool waitForFrames (int n, int timeoutMs = 10000) const
+    {
+        const int target = getFrameCount() + n;
+        for (int waited = 0; waited < timeoutMs; waited += 5)
+        {
+            if (getFrameCount() >= target)
+                return true;
+            juce::Thread::sleep (5);
+        }
+        return false;
+    }
+
+    // [test thread] From the next frame's overlay on, the render thread counts what it allocates.
+    void countRenderThreadAllocations (bool on) noexcept { m_countAllocations = on; }
+
+    bool isGuiTimerRunning() const override { return m_timerStarted.load(); }
+    void startGuiTimer() override { m_timerStarted = true; }
+
+    // The first OpenGL error raised by anything the frames drew; 0 when there was none.
+    GLenum getFirstGlError() const noexcept { return m_firstGlError.load(); }
+
+    void renderOverlay (double) override
+    {
+        glTestCountingAllocationsHere = m_countAllocations.load();
+        if (const auto error = juce::gl::glGetError(); error != juce::gl::GL_NO_ERROR && m_firstGlError.load() == 0)
+            m_firstGlError = error;
+        ++m_frames;
+        if (m_framesUntilCapture.load() > 0 && --m_framesUntilCapture == 0)
+        {
+            juce::gl::glReadPixels (0, 0, getWidth(), getHeight(), juce::gl::GL_BGRA, juce::gl::GL_UNSIGNED_BYTE,
+                                    m_pixels.data());
+            m_captured.signal();
+        }
+    }
+
+    TsOglComponent* getOglSurface() noexcept override { return &m_surface; }
+
+private:
+    TsOglComponent m_surface;
+    juce::OwnedArray<juce::Component> m_children;
+    std::atomic<int> m_frames { 0 };
+    std::atomic<bool> m_timerStarted { false };
+    std::atomic<int> m_framesUntilCapture { 0 };
+    std::atomic<bool> m_countAllocations { false };
+    std::atomic<GLenum> m_firstGlError { 0 };
+    std::vector<juce::uint8> m_pixels;
+    juce::WaitableEvent m_captured;
+};
+
+// Fills itself with one colour.
+class GlTestPanel : public TsOglChildComponent
+{
+public:
+    explicit GlTestPanel (juce::uint32 argb) : m_colour (argb) {}
+
+    void render (double) override
+    {
+        auto* surface = getSurface();
+        surface->setColour (m_colour);
+        surface->fillRect (getLocalBounds().toFloat());
+    }
+
+private:
+    juce::uint32 m_colour;
+};
+
+// Draws one text into its bounds, in one colour or with markup in two.
+class GlTestLabel : public TsOglChildComponent, public TsJuceOglFontUser
+{
+public:
+    GlTestLabel (int pixelSize, juce::String text, TsOglJustification justification, juce::uint32 argb,
+                 const TsOglTextColours* markup = nullptr)
+        : m_text (std::move (text)), m_justification (justification)
+    {
+        setFontSize (pixelSize);
+        setTextColours (argb, argb);
+        if (markup != nullptr)
+        {
+            setTextColours (markup->normal, markup->alternate);
+            setMarkup (true);
+        }
+    }
+
+    void render (double) override { drawText (getLocalBounds(), m_text, m_justification); }
+
+private:
+    juce::String m_text;
+    TsOglJustification m_justification;
+};
+
+// The bounding box of the pixels in `area` that differ from `background`.
+inline juce::Rectangle<int> findInk (const juce::Image& frame, juce::Rectangle<int> area, juce::Colour background)
+{
+    int left = area.getRight(), right = area.getX() - 1, top = area.getBottom(), bottom = area.getY() - 1;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (frame.getPixelAt (x, y) != background)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+    return right < left ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
