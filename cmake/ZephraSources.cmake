@@ -18,6 +18,7 @@ set(ZEPHRA_SOURCES
     framework/processor/TsPresetNames.cpp
     framework/processor/TsSafeFiles.cpp
     framework/processor/TsUntrustedXml.cpp
+    dsp/downmix/AnalysisConsumers.cpp
     dsp/downmix/DelayCalculationThread.cpp
     dsp/downmix/DelaySeekAnalysis.cpp
     dsp/downmix/DownmixerAlgo.cpp

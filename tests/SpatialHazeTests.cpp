@@ -88,6 +88,14 @@ TEST_F(Haze, PartialFramesWaitAndClearZeroesUntilTheNextFrame)
     EXPECT_NEAR(dc(1), 1024.0, 1.0e-9);
 }
 
+TEST_F(Haze, RestartDropsTheFrameInProgress)
+{
+    tap(SpatialHazeAnalysis::kPointPost, EngineBuffer(8, 200, 4.0f), false);
+    analysis.restart();
+    tap(SpatialHazeAnalysis::kPointPost, EngineBuffer(8, 256), false);
+    EXPECT_NEAR(dc(1), 512.0, 1.0e-9) << "the frame holds only what came after the restart";
+}
+
 TEST(TsSharedLock, ModesExcludeEachOtherAndReleaseOnlyWhatWasGranted)
 {
     TsSharedLock lock("test");

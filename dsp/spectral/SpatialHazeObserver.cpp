@@ -97,6 +97,15 @@ void SpatialHazeAnalysis::prepare()
     }
 }
 
+void SpatialHazeAnalysis::restart() noexcept
+{
+    for (auto& filter : m_filters)
+        if (filter != nullptr)
+            filter->reset();
+    for (auto& callback : m_partnerCallBacks)
+        callback.lastSpectrum = nullptr;
+}
+
 void SpatialHazeAnalysis::tap(int point, const float* const* channels, int numChannels, int numSamples,
                               bool hazeDisplayOn) noexcept
 {

@@ -75,6 +75,8 @@ public:
 
     // [setup thread, audio stopped] Builds the filters and callbacks anew.
     void prepare();
+    // [audio thread] Drops the frame in progress: the next frame holds only what is tapped from now on.
+    void restart() noexcept;
 
     // [audio thread] Analyses the block when `point` is the one selected by "HazeDisplay"
     // (on: pre, off: post). Channels the buffer lacks are analysed as silence; the buffer is only read.
