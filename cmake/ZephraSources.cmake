@@ -21,6 +21,7 @@ set(ZEPHRA_SOURCES
     dsp/downmix/AnalysisConsumers.cpp
     dsp/downmix/DelayCalculationThread.cpp
     dsp/downmix/DelaySeekAnalysis.cpp
+    dsp/downmix/DownmixChoices.cpp
     dsp/downmix/DownmixerAlgo.cpp
     dsp/downmix/DownmixMeters.cpp
     dsp/downmix/DownmixParameterParser.cpp
