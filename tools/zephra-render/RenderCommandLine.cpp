@@ -129,7 +129,8 @@ juce::String usage()
            "Key=value sets a parameter by its key, in the units its readout shows: TrimMSC=-3dB,\n"
            "LRsFilterCutoff=1.5kHz, LsDelay=10ms, PanLeft=50%, LFEEnable=On, LFECoeff=-inf dB; a choice by its\n"
            "name or its index: Algorithm=\"Spectral 8192\" or Algorithm=2, NodeFunction=Mute, BassSource=1.\n"
-           "Output type follows its extension: .wav, .aif/.aiff or .flac. Progress is shown on a terminal.\n";
+           "Output type follows its extension: .wav, .aif/.aiff or .flac. Progress is shown on a terminal.\n"
+           "An input that holds fewer frames than its header declares (a copy cut short) is refused.\n";
 }
 
 juce::String parameterList()
