@@ -60,27 +60,6 @@ void processSomeBlocks (juce::AudioPluginInstance& plugin)
 }
 } // namespace
 
-std::unique_ptr<juce::AudioPluginInstance> loadPluginFrom (juce::AudioPluginFormatManager& formats, const juce::File& folder,
-                                                           juce::String& error)
-{
-    for (auto* format : formats.getFormats())
-    {
-        for (const auto& identifier : format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false))
-        {
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, identifier);
-
-            for (auto* type : types)
-                if (auto instance = formats.createPluginInstance (*type, sampleRate, blockSize, error))
-                    return instance;
-        }
-    }
-
-    if (error.isEmpty())
-        error = "no plug-in found in " + folder.getFullPathName();
-    return nullptr;
-}
-
 void HostedPluginChecks::checkIdentityAndParameters (juce::AudioPluginInstance& plugin, bool formatShowsTexts,
                                                      juce::StringArray& failures)
 {

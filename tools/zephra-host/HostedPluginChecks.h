@@ -19,7 +19,3 @@ struct HostedPluginChecks
 // The plug-in's own parameters in index order: wrappers add a host bypass parameter (LV2 lists it
 // first) and, for hosts that change programs through a parameter, a program parameter of their own.
 juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin);
-
-// Loads the first plug-in found below `folder` by whichever hosting format recognises it.
-std::unique_ptr<juce::AudioPluginInstance> loadPluginFrom (juce::AudioPluginFormatManager& formats, const juce::File& folder,
-                                                           juce::String& error);
