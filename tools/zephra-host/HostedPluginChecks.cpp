@@ -6,8 +6,8 @@
 namespace
 {
 constexpr int expectedParameters = 104;
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double sampleRate = HostedPluginChecks::sampleRate;
+constexpr int blockSize = HostedPluginChecks::blockSize;
 // Routing, timecode and map version (0..2) follow the bus layout and the host's transport.
 constexpr int firstPlainParameter = 3;
 

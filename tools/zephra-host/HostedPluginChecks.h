@@ -6,6 +6,10 @@
 // `failures` as one line.
 struct HostedPluginChecks
 {
+    // What the checks run at; instances for them are made with the same.
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
     static void checkIdentityAndParameters (juce::AudioPluginInstance& plugin, bool formatShowsTexts, juce::StringArray& failures);
     static void checkLayouts (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
     static void checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures);

@@ -20,8 +20,8 @@ int usage()
 
 int runChecks (const juce::StringArray& folderNames)
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+    constexpr double sampleRate = HostedPluginChecks::sampleRate;
+    constexpr int blockSize = HostedPluginChecks::blockSize;
 
     struct Checked
     {
