@@ -47,7 +47,7 @@ bool sameName (const juce::String& text, const juce::String& name)
 bool parseChoice (const Definition& definition, const juce::String& text, float& value)
 {
     const auto wanted = text.trim();
-    const bool isIndex = wanted.isNotEmpty() && wanted.containsOnly ("0123456789") && wanted.length() < 6;
+    const bool isIndex = wanted.isNotEmpty() && wanted.containsOnly ("0123456789") && wanted.length() < 6; // no int overflow
     for (const auto& choice : DownmixChoices::of (definition))
         if (isIndex ? wanted.getIntValue() == choice.index : sameName (wanted, choice.name))
         {

@@ -28,6 +28,8 @@ bool isLoadedLibrary (const juce::File& library)
         std::string wanted;
         bool found = false;
     } search { canonicalPath (library.getFullPathName().toRawUTF8()) };
+    if (search.wanted.empty())
+        return false;
 
     dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
     {
