@@ -92,5 +92,5 @@ private:
     SpatialHazeObserver_FilterCallBack1 m_publishingCallBack;
     std::array<std::unique_ptr<FftFilter>, SpatialHazeObserver::kChannels> m_filters;
     std::array<float, kLength> m_silence{};
-    std::array<float, kLength> m_discarded{};
+    int m_frameFill = 0; // samples of the current frame pushed so far, the same in every filter
 };
