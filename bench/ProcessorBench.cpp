@@ -34,8 +34,9 @@ void fillWithNoise (juce::AudioBuffer<float>& buffer)
 
 using Settings = std::vector<std::pair<int, float>>;
 
-// The whole chain on 5.1 or 7.1 at 48 kHz in 512-sample blocks with the given settings.
-void measureWholeChain (benchmark::State& state, int channels, const Settings& settings)
+// The whole chain on 5.1 or 7.1 at 48 kHz in 512-sample blocks with the given settings; with a
+// consumer attached (an open editor) the meters and the haze run as well.
+void measureWholeChain (benchmark::State& state, int channels, const Settings& settings, bool consumer)
 {
     namespace Idx = DownmixParameterIndex;
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -50,6 +51,7 @@ void measureWholeChain (benchmark::State& state, int channels, const Settings& s
 
     constexpr int blockSize = 512;
     processor->prepareToPlay (benchRate, blockSize);
+    const auto attached = consumer ? processor->attachAnalysisConsumer() : ZephraDownmixProcessor::AnalysisConsumer();
     juce::AudioBuffer<float> input (channels, blockSize), buffer (channels, blockSize);
     fillWithNoise (input);
     juce::MidiBuffer midi;
@@ -76,19 +78,23 @@ Settings allStagesOn()
     return settings;
 }
 
-// The defaults or every stage on (the bass-fold in its time-domain mode).
+// The defaults or every stage on (the bass-fold in its time-domain mode), without and with a consumer.
 void processBlockWholeChain (benchmark::State& state)
 {
-    measureWholeChain (state, static_cast<int> (state.range (0)), state.range (1) != 0 ? allStagesOn() : Settings {});
+    measureWholeChain (state, static_cast<int> (state.range (0)), state.range (1) != 0 ? allStagesOn() : Settings {},
+                       state.range (2) != 0);
 }
-BENCHMARK (processBlockWholeChain)->ArgsProduct ({ { 6, 8 }, { 0, 1 } })->ArgNames ({ "channels", "allStages" })->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockWholeChain)
+    ->ArgsProduct ({ { 6, 8 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "channels", "allStages", "consumer" })
+    ->Unit (benchmark::kMicrosecond);
 
 // Every stage on, the bass-fold in its 8192-point spectral mode: the goal is 50 times real time.
 void processBlockWholeChainBassFold8192 (benchmark::State& state)
 {
     auto settings = allStagesOn();
     settings.emplace_back (DownmixParameterIndex::algorithm, 0.002f);
-    measureWholeChain (state, 8, settings);
+    measureWholeChain (state, 8, settings, false);
 }
 BENCHMARK (processBlockWholeChainBassFold8192)->Unit (benchmark::kMicrosecond);
 

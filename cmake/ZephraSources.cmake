@@ -18,8 +18,10 @@ set(ZEPHRA_SOURCES
     framework/processor/TsPresetNames.cpp
     framework/processor/TsSafeFiles.cpp
     framework/processor/TsUntrustedXml.cpp
+    dsp/downmix/AnalysisConsumers.cpp
     dsp/downmix/DelayCalculationThread.cpp
     dsp/downmix/DelaySeekAnalysis.cpp
+    dsp/downmix/DownmixChoices.cpp
     dsp/downmix/DownmixerAlgo.cpp
     dsp/downmix/DownmixMeters.cpp
     dsp/downmix/DownmixParameterParser.cpp

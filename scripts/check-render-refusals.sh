@@ -15,6 +15,11 @@ echo "keep" > existing.wav
 echo "not xml" > junk.nap
 echo '<MYPLUGINSETTINGS CURRENTPRESET="0"/>' > state.nap
 sed 's/ZephraDownmix_1/OtherProduct_1/' default.nap > other.nap
+# Copies cut short: the headers promise more frames than the files hold.
+for type in wav aiff flac; do
+    "$demo" --seconds 0.5 "scene71.$type" > /dev/null || { echo "cannot make the 7.1 scene as $type"; exit 1; }
+    head -c $(( $(stat -c %s "scene71.$type") / 2 )) "scene71.$type" > "cut.$type"
+done
 
 failed=0
 refuse() { # label, expected text in the message, arguments...
@@ -34,6 +39,9 @@ refuse() { # label, expected text in the message, arguments...
 refuse "wrong channel count" "2 channels"       stereo.wav existing.wav
 refuse "missing file"        "no such file"     missing.wav existing.wav
 refuse "unreadable file"     "not a readable"   junk.wav existing.wav
+refuse "truncated WAV"       "declares 24000 frames, it holds" cut.wav existing.wav
+refuse "truncated AIFF"      "declares 24000 frames, it holds" cut.aiff existing.wav
+refuse "truncated FLAC"      "declares 24000 frames, it holds" cut.flac existing.wav
 refuse "unknown key"         "unknown parameter" scene71.wav existing.wav Loudness=3
 refuse "unknown value"       "bad value"        scene71.wav existing.wav TrimMSC=loud
 refuse "out-of-range value"  "bad value"        scene71.wav existing.wav LsDelay=200ms

@@ -50,7 +50,7 @@ TEST (Allocation, AudioCallbacksAndHostAutomationAllocateNothingOncePrepared)
 {
     namespace Idx = DownmixParameterIndex;
     // The default chain, then every stage switched on, with the delay seek handing windows over and
-    // the monitor switches cross-fading.
+    // the monitor switches cross-fading; a consumer is attached, so the meters and the haze run too.
     for (const bool allStages : { false, true })
     {
         auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
@@ -59,6 +59,7 @@ TEST (Allocation, AudioCallbacksAndHostAutomationAllocateNothingOncePrepared)
             for (const int index : { Idx::shelfLRsOn, Idx::shelfLRsrOn, Idx::highPassOn, Idx::bassFoldOn, Idx::lfeEnable, Idx::seekDelay })
                 setQuietly (*processor, index, 1.0f);
         processor->prepareToPlay (48000.0, 512);
+        const auto consumer = processor->attachAnalysisConsumer();
 
         int allocations = -1;
         std::thread audioThread ([&]

@@ -1,3 +1,4 @@
+#include "dsp/downmix/DownmixChoices.h"
 #include "dsp/downmix/DownmixParameterParser.h"
 #include "dsp/downmix/DownmixParameterText.h"
 #include "dsp/downmix/DownmixScales.h"
@@ -37,6 +38,15 @@ TEST (DownmixParameterParser, ReadsNaturalUnitsAndRefusesJunkAndOutOfRange)
         { "LFECoeff=-inf dB", false, 0.003f }, { "LFECoeff=-infdB", false, 0.003f }, { "Routing=NM", false, 0.009f },
         { "Routing=Auto", false, 0.099f }, { "Routing=Quad", false, NAN }, { "TimecodeFramerate=25 fps", false, 0.002f },
         { "Balance=0.25", false, 0.25f }, { "Balance=1.5", false, NAN },
+        // choices by index or by name, in any case
+        { "Algorithm=2", false, 0.002f }, { "algorithm=spectral 2048", false, 0.001f }, { "Algorithm=TIME DOMAIN", false, 0.0f },
+        { "Algorithm=3", false, NAN }, { "Algorithm=-1", false, NAN }, { "Algorithm=0.002", false, NAN },
+        { "Algorithm=0.002", true, 0.002f }, { "BassSource=left", false, 0.0f }, { "BassSource=1", false, 0.001f },
+        { "ListenMode=Both", false, 0.002f }, { "ListenMode=stereo", false, 0.001f }, { "AnalysisView=1", false, 1.0f },
+        { "AnalysisView=pre", false, 1.0f }, { "NodeFunction=1", false, 0.001f }, { "MeterFunction=0", false, 0.0f },
+        { "LFECoeff=3", false, 0.003f }, { "CCoeff=2", false, 0.002f }, { "CCoeff=3", false, NAN }, { "Routing=9", false, 0.009f },
+        { "Routing=99", false, 0.099f }, { "Routing=10", false, NAN }, { "TimecodeFramerate=12", false, 0.012f },
+        { "TimecodeFramerate=13", false, NAN }, { "LFEEnable=1", false, 1.0f }, { "LFEEnable=2", false, NAN },
         // normalised
         { "TrimMSC=0.5", true, 0.5f }, { "TrimMSC=-3dB", true, NAN }, { "TrimMSC=1.01", true, NAN }, { "LFEEnable=1", true, 1.0f },
         // keys: unknown, machine-wide, actions, no '='
@@ -61,14 +71,16 @@ TEST (DownmixParameterParser, ReadsNaturalUnitsAndRefusesJunkAndOutOfRange)
     }
 }
 
-// Whatever a readout prints, the parser reads back to the same readout.
+// Whatever a readout prints, the parser reads back to the same readout. Choices whose readout is the
+// stored number (the bass-fold's) are read by name or index instead, as below.
 TEST (DownmixParameterParser, ReadsBackEveryReadoutOfTheDefaults)
 {
     using DownmixParameters::TextForm;
     for (const auto& definition : DownmixParameters::all())
     {
         if (definition.index >= DownmixParameters::numHost || definition.text == TextForm::RoutingName
-            || definition.text == TextForm::FrameRateName)
+            || definition.text == TextForm::FrameRateName
+            || (definition.text == TextForm::ValueGeneral && ! DownmixChoices::of (definition).isEmpty()))
             continue;
 
         const auto text = DownmixParameters::formatText (definition, definition.defaultValue, 0, 0);
@@ -79,3 +91,32 @@ TEST (DownmixParameterParser, ReadsBackEveryReadoutOfTheDefaults)
     }
 }
 } // namespace
+
+// Every choice of every host parameter is taken by its name and by its index, and the parameter then
+// selects that choice; a refusal names the choices.
+TEST (DownmixParameterParser, EveryChoiceByNameAndByIndex)
+{
+    int choiceParameters = 0;
+    for (const auto& definition : DownmixParameters::all())
+    {
+        const auto choices = DownmixChoices::of (definition);
+        if (definition.index >= DownmixParameters::numHost || choices.isEmpty())
+            continue;
+        ++choiceParameters;
+
+        for (const auto& choice : choices)
+            for (const auto& text : { choice.name.toUpperCase(), juce::String (choice.index) })
+            {
+                float value = -1.0f;
+                juce::String error;
+                ASSERT_TRUE (DownmixParameterParser::parseValue (definition, text, false, value, error)) << definition.key << " " << error;
+                EXPECT_EQ (DownmixChoices::selectedBy (definition, value)->index, choice.index) << definition.key << "=" << text;
+            }
+
+        float value = 0.0f;
+        juce::String error;
+        EXPECT_FALSE (DownmixParameterParser::parseValue (definition, "nothing", false, value, error));
+        EXPECT_TRUE (error.contains (choices.getLast().name + " (" + juce::String (choices.getLast().index) + ")")) << error;
+    }
+    EXPECT_GE (choiceParameters, 50) << "switches, monitor functions, coefficients, routing, frame rate, bass-fold modes";
+}

@@ -1,6 +1,9 @@
 #include "DownmixTestSupport.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 using namespace zephra::test;
 
@@ -137,6 +140,7 @@ TEST (DownmixProcessor, MetersAndHazeSeeTheirFeeds)
     setQuietly (*processor, Idx::hazeDisplay, 1.0f);        // haze taps before the processing
     setQuietly (*processor, Idx::soloMuteInput1 + 1, 1.0f); // mute the second input (R)
     processor->prepareToPlay (48000.0, 512);
+    const auto consumer = processor->attachAnalysisConsumer();
 
     juce::MidiBuffer midi;
     const auto runBlocks = [&] (int count)
@@ -171,4 +175,121 @@ TEST (DownmixProcessor, MetersAndHazeSeeTheirFeeds)
     runBlocks (2);
     juce::Thread::sleep (120);
     EXPECT_LT (meters.outputMeter (0).getLevelDb(), before - 1.0f);
+}
+
+namespace
+{
+// Blocks of the same noise for every run that asks for block b.
+void fillBlock (juce::AudioBuffer<float>& block, int b)
+{
+    juce::Random random (b + 1);
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (channel, i, random.nextFloat() - 0.5f);
+}
+
+double hazeEnergy (SpatialHazeObserver& haze)
+{
+    double energy = 0.0;
+    for (int channel = 0; channel < SpatialHazeObserver::kChannels; ++channel)
+        for (int bin = 0; bin < haze.getNumBins(); ++bin)
+            energy += std::abs (haze.getBin (channel, bin).re) + std::abs (haze.getBin (channel, bin).im);
+    return energy;
+}
+} // namespace
+
+TEST (DownmixProcessor, AnalysisRunsForAttachedConsumersOnlyAndStartsFromSilence)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 512);
+    auto& meters = processor->getMeters();
+    auto& haze = processor->getHazeAnalysis().getObserver();
+    juce::AudioBuffer<float> block (8, 512);
+    juce::MidiBuffer midi;
+    const auto runBlocks = [&] (int count)
+    {
+        for (int b = 0; b < count; ++b)
+        {
+            fillBlock (block, b);
+            processor->processBlock (block, midi);
+        }
+    };
+    const auto showsSilence = [&]
+    {
+        return meters.inputMeter (0).getLevelDb() < -900.0f && meters.nodeMeter (0).getLevelDb() < -900.0f
+               && meters.outputMeter (0).getLevelDb() < -900.0f && hazeEnergy (haze) == 0.0;
+    };
+
+    runBlocks (12);
+    EXPECT_TRUE (showsSilence()) << "nothing is analysed without a consumer";
+    auto consumer = processor->attachAnalysisConsumer();
+
+    runBlocks (12);
+    EXPECT_GT (meters.inputMeter (0).getLevelDb(), -20.0f);
+    EXPECT_GT (meters.outputMeter (0).getLevelDb(), -40.0f);
+    EXPECT_GT (hazeEnergy (haze), 0.0);
+
+    consumer.detach();
+    runBlocks (2);
+    auto second = processor->attachAnalysisConsumer();
+    auto third = processor->attachAnalysisConsumer();
+    EXPECT_TRUE (showsSilence()) << "a new attachment starts from silence";
+    runBlocks (12);
+    second.detach();
+    EXPECT_GT (meters.nodeMeter (0).getLevelDb(), -40.0f) << "one consumer left keeps the analysis running";
+    runBlocks (2);
+    EXPECT_GT (meters.nodeMeter (0).getLevelDb(), -40.0f);
+}
+
+// Run under ThreadSanitizer: the message thread attaches, reads and detaches while blocks run.
+TEST (DownmixProcessor, AnalysisConsumersComeAndGoWhileAudioRuns)
+{
+    constexpr int numBlocks = 300;
+    const auto render = [] (ZephraDownmixProcessor& processor)
+    {
+        std::vector<float> output;
+        juce::AudioBuffer<float> block (8, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            fillBlock (block, b);
+            processor.processBlock (block, midi);
+            for (int side = 0; side < 2; ++side)
+                output.insert (output.end(), block.getReadPointer (side), block.getReadPointer (side) + 512);
+        }
+        return output;
+    };
+
+    auto unobserved = makeProcessor(), observed = makeProcessor();
+    for (auto* processor : { unobserved.get(), observed.get() })
+        processor->prepareToPlay (48000.0, 512);
+    const auto reference = render (*unobserved);
+
+    std::atomic<bool> rendering { true };
+    std::vector<float> output;
+    std::thread audioThread ([&]
+    {
+        output = render (*observed);
+        rendering = false;
+    });
+    int attachments = 0;
+    while (rendering)
+    {
+        auto consumer = observed->attachAnalysisConsumer();
+        ++attachments;
+        for (int read = 0; read < 20 && rendering; ++read)
+        {
+            observed->getMeters().outputMeter (read % 2).getLevelDb();
+            auto& haze = observed->getHazeAnalysis().getObserver();
+            const TsSharedLock::SharedGuard hold (haze.getLock(), TsSharedLock::Wait::tryOnce);
+            if (hold.isGranted())
+                hazeEnergy (haze);
+        }
+    }
+    audioThread.join();
+
+    EXPECT_GT (attachments, 1);
+    ASSERT_EQ (output.size(), reference.size());
+    EXPECT_EQ (std::memcmp (output.data(), reference.data(), output.size() * sizeof (float)), 0)
+        << "the output does not depend on who watches";
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,38 @@ TEST_F(Haze, PartialFramesWaitAndClearZeroesUntilTheNextFrame)
     EXPECT_EQ(dc(1), 0.0);
     tap(SpatialHazeAnalysis::kPointPost, EngineBuffer(8, 256, 2.0f), false);
     EXPECT_NEAR(dc(1), 1024.0, 1.0e-9);
+}
+
+// Blocks that end inside a frame: the frame completes in the next block, as one block would give it.
+TEST_F(Haze, FramesDoNotDependOnHowBlocksCutThem)
+{
+    const auto lastFrame = [this](int blockLength) {
+        analysis.prepare();
+        for (int start = 0; start < 768; start += blockLength)
+        {
+            EngineBuffer block(8, blockLength);
+            for (int c = 0; c < block.numChannels(); ++c)
+                for (int i = 0; i < blockLength; ++i)
+                    block.samples[static_cast<size_t>(c)][static_cast<size_t>(i)] = std::sin(0.05f * static_cast<float>((start + i) * (c + 1)));
+            tap(SpatialHazeAnalysis::kPointPost, block, false);
+        }
+        std::vector<double> bins;
+        for (int k = 0; k < analysis.getObserver().getNumBins(); ++k)
+            bins.push_back(analysis.getObserver().getBin(3, k).im);
+        return bins;
+    };
+    const auto whole = lastFrame(256);
+    ASSERT_EQ(whole.size(), 129u);
+    for (int blockLength : {100, 300, 384})
+        EXPECT_EQ(lastFrame(blockLength), whole) << "blocks of " << blockLength;
+}
+
+TEST_F(Haze, RestartDropsTheFrameInProgress)
+{
+    tap(SpatialHazeAnalysis::kPointPost, EngineBuffer(8, 200, 4.0f), false);
+    analysis.restart();
+    tap(SpatialHazeAnalysis::kPointPost, EngineBuffer(8, 256), false);
+    EXPECT_NEAR(dc(1), 512.0, 1.0e-9) << "the frame holds only what came after the restart";
 }
 
 TEST(TsSharedLock, ModesExcludeEachOtherAndReleaseOnlyWhatWasGranted)

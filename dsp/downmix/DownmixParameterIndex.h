@@ -62,6 +62,8 @@ enum : int
     hpfFreq = 88,
     minFreq = 89,
     maxFreq = 90,
+    listenMode = 97,
+    bassSource = 98,
     algorithm = 103,
     msLink = 9019,
     opLink = 9020,

@@ -1,6 +1,6 @@
 #include "DownmixParameterParser.h"
+#include "DownmixChoices.h"
 #include "DownmixScales.h"
-#include "DownmixVocabulary.h"
 #include "../../framework/processor/TsSelector.h"
 
 #include <cerrno>
@@ -37,41 +37,24 @@ bool readNumberWithUnit (const juce::String& text, const char* unit, double& num
 
 bool inRange (double number, double low, double high) { return number >= low && number <= high; }
 
-// Index of `text` among `names` ignoring case and spaces; -1 when absent.
-int findName (const juce::String& text, const juce::StringArray& names)
+// Names match ignoring case and spaces ("-inf dB" is also "-INFDB").
+bool sameName (const juce::String& text, const juce::String& name)
 {
-    const auto wanted = text.removeCharacters (" ");
-    for (int i = 0; i < names.size(); ++i)
-        if (wanted.equalsIgnoreCase (names[i].removeCharacters (" ")))
-            return i;
-    return -1;
+    return text.removeCharacters (" ").equalsIgnoreCase (name.removeCharacters (" "));
 }
 
-bool parseChoice (const juce::String& text, const juce::StringArray& names, float& value)
+// A choice by its index or its name.
+bool parseChoice (const Definition& definition, const juce::String& text, float& value)
 {
-    const int code = findName (text, names);
-    if (code < 0)
-        return false;
-    value = TsSelector::toValue (code);
-    return true;
-}
-
-// Two-state parameters hold 0 or 1, not selectors.
-bool parseSwitch (const juce::String& text, const char* offName, const char* onName, float& value)
-{
-    const int state = findName (text, { offName, onName });
-    if (state < 0)
-        return false;
-    value = static_cast<float> (state);
-    return true;
-}
-
-juce::StringArray frameRateNames()
-{
-    juce::StringArray names;
-    for (int code = 0; code < DownmixVocabulary::numFrameRates; ++code)
-        names.add (DownmixVocabulary::frameRateName (code));
-    return names;
+    const auto wanted = text.trim();
+    const bool isIndex = wanted.isNotEmpty() && wanted.containsOnly ("0123456789") && wanted.length() < 6; // no int overflow
+    for (const auto& choice : DownmixChoices::of (definition))
+        if (isIndex ? wanted.getIntValue() == choice.index : sameName (wanted, choice.name))
+        {
+            value = choice.value;
+            return true;
+        }
+    return false;
 }
 
 bool parseNormalised (const juce::String& text, float& value)
@@ -83,40 +66,37 @@ bool parseNormalised (const juce::String& text, float& value)
     return true;
 }
 
-// What a value of this form looks like, for the refusal message.
-juce::String expectedForm (TextForm form)
+juce::String describeChoices (const juce::Array<DownmixChoices::Choice>& choices)
+{
+    juce::StringArray parts;
+    for (const auto& choice : choices)
+        parts.add (choice.name + " (" + juce::String (choice.index) + ")");
+    return "one of " + parts.joinIntoString (", ");
+}
+
+juce::String describeRange (TextForm form)
 {
     switch (form)
     {
-        case TextForm::OnOff:          return "On or Off";
-        case TextForm::PrePost:        return "Pre or Post";
         case TextForm::Frequency:      return "a frequency from 20Hz to 22kHz";
         case TextForm::DbWithUnit:
         case TextForm::Db1:
         case TextForm::Db2:            return "a level from -70dB to 20dB";
         case TextForm::Milliseconds:   return "a delay from 0ms to 100ms";
         case TextForm::Pan:            return "a pan from <C> (0%) to 100%";
-        case TextForm::MuteSolo:       return "Mute or Solo";
-        case TextForm::Coefficient:    return "0dB, -3dB or -6dB";
-        case TextForm::LfeCoefficient: return "0dB, -3dB, -6dB or -inf dB";
-        case TextForm::RoutingName:    return "a routing name (Film, ITU, DTS, DTS1, DTS2, Dolby1, Dolby2, SDDS1, SDDS2, NM, Auto)";
-        case TextForm::FrameRateName:  return "a frame rate (" + frameRateNames().joinIntoString (", ") + ")";
         case TextForm::MapVersion:     return "1";
-        case TextForm::Value2:
-        case TextForm::ValueGeneral:
-        case TextForm::NotShown:       break;
+        default:                       return "a number from 0 to 1";
     }
-    return "a number from 0 to 1";
 }
 
-bool parseNatural (TextForm form, const juce::String& text, float& value)
+bool parseNatural (const Definition& definition, const juce::String& text, float& value)
 {
-    double number = 0.0;
-    switch (form)
-    {
-        case TextForm::OnOff:   return parseSwitch (text, "Off", "On", value);
-        case TextForm::PrePost: return parseSwitch (text, "Post", "Pre", value);
+    if (! DownmixChoices::of (definition).isEmpty())
+        return parseChoice (definition, text, value);
 
+    double number = 0.0;
+    switch (definition.text)
+    {
         case TextForm::Frequency:
         {
             const bool kilo = text.trim().endsWithIgnoreCase ("kHz");
@@ -145,7 +125,7 @@ bool parseNatural (TextForm form, const juce::String& text, float& value)
             return true;
 
         case TextForm::Pan:
-            if (findName (text, { "<C>", "C" }) >= 0)
+            if (sameName (text, "<C>") || sameName (text, "C"))
             {
                 value = 0.0f;
                 return true;
@@ -156,29 +136,13 @@ bool parseNatural (TextForm form, const juce::String& text, float& value)
             value = static_cast<float> (number / 100.0);
             return true;
 
-        case TextForm::MuteSolo:       return parseChoice (text, { "Mute", "Solo" }, value);
-        case TextForm::Coefficient:    return parseChoice (text, { "0dB", "-3dB", "-6dB" }, value);
-        case TextForm::LfeCoefficient: return parseChoice (text, { "0dB", "-3dB", "-6dB", "-inf dB" }, value);
-
-        case TextForm::RoutingName:
-        {
-            const int code = DownmixVocabulary::routingCodeForName (text.trim());
-            if (code < 0)
-                return false;
-            value = TsSelector::toValue (code);
-            return true;
-        }
-
-        case TextForm::FrameRateName:  return parseChoice (text, frameRateNames(), value);
         case TextForm::MapVersion:
             if (text.trim() != "1")
                 return false;
             value = TsSelector::toValue (1);
             return true;
 
-        case TextForm::Value2:
-        case TextForm::ValueGeneral:
-        case TextForm::NotShown:
+        default:
             break;
     }
 
@@ -194,14 +158,20 @@ const Definition* DownmixParameterParser::findHostParameter (const juce::String&
     return nullptr;
 }
 
+juce::String DownmixParameterParser::describeValues (const Definition& definition)
+{
+    const auto choices = DownmixChoices::of (definition);
+    return choices.isEmpty() ? describeRange (definition.text) : describeChoices (choices);
+}
+
 bool DownmixParameterParser::parseValue (const Definition& definition, const juce::String& text, bool normalised,
                                          float& value, juce::String& error)
 {
-    if (normalised ? parseNormalised (text, value) : parseNatural (definition.text, text, value))
+    if (normalised ? parseNormalised (text, value) : parseNatural (definition, text, value))
         return true;
 
     error = "bad value '" + text + "' for " + definition.key + ": expected "
-          + (normalised ? juce::String ("a number from 0 to 1") : expectedForm (definition.text));
+          + (normalised ? describeRange (TextForm::Value2) : describeValues (definition));
     return false;
 }
 

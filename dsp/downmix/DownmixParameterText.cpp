@@ -1,7 +1,7 @@
 #include "DownmixParameterText.h"
+#include "DownmixChoices.h"
 #include "DownmixScales.h"
 #include "DownmixVocabulary.h"
-#include "../../framework/processor/TsSelector.h"
 
 #include <sstream>
 
@@ -23,12 +23,6 @@ juce::String formatPan (float value)
     return amount > 0 ? juce::String (std::min (amount, 100)) + "%" : juce::String ("<C>");
 }
 
-juce::String formatCoefficient (float value, int largestCode)
-{
-    static const char* const names[] = { "0dB", "-3dB", "-6dB", "-inf dB" };
-    return names[std::min (TsSelector::fromValue (value), largestCode)];
-}
-
 juce::String formatGeneral (float value)
 {
     std::ostringstream stream;
@@ -44,17 +38,17 @@ juce::String formatText (const Definition& definition, float value, int routingO
 
     switch (definition.text)
     {
-        case TextForm::OnOff:          return value != 0.0f ? "On" : "Off";
+        case TextForm::OnOff:
+        case TextForm::PrePost:
+        case TextForm::MuteSolo:
+        case TextForm::Coefficient:
+        case TextForm::LfeCoefficient: return DownmixChoices::selectedBy (definition, value)->name;
         case TextForm::Frequency:      return formatFrequency (value);
         case TextForm::DbWithUnit:     return juce::String (db, 2) + "dB";
         case TextForm::Db1:            return juce::String (db, 1);
         case TextForm::Db2:            return juce::String (db, 2);
         case TextForm::Milliseconds:   return juce::String (DownmixScales::delayToMs (value), 2) + "ms";
         case TextForm::Pan:            return formatPan (value);
-        case TextForm::MuteSolo:       return std::min (TsSelector::fromValue (value), 1) == 0 ? "Mute" : "Solo";
-        case TextForm::Coefficient:    return formatCoefficient (value, 2);
-        case TextForm::LfeCoefficient: return formatCoefficient (value, 3);
-        case TextForm::PrePost:        return value != 0.0f ? "Pre" : "Post";
         case TextForm::RoutingName:    return DownmixVocabulary::routingName (routingOrder);
         case TextForm::FrameRateName:  return DownmixVocabulary::frameRateName (frameRateCode);
         case TextForm::MapVersion:     return "1";

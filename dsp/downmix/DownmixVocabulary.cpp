@@ -25,18 +25,6 @@ juce::String routingDescription (int order)
     return order >= 0 && order < numRoutings ? juce::String (routingNames[order]) + ": " + routingChannels[order] : "";
 }
 
-int routingCodeForName (const juce::String& name)
-{
-    if (name.equalsIgnoreCase ("Auto"))
-        return autoRouting;
-
-    for (int order = 0; order < numRoutings; ++order)
-        if (name.equalsIgnoreCase (routingNames[order]))
-            return order;
-
-    return -1;
-}
-
 juce::String frameRateName (int code)
 {
     return code >= 0 && code < numFrameRates ? frameRateNames[code] : "";

@@ -15,9 +15,6 @@ juce::String routingName (int order);
 // The editor's form: "Film: L,C,R,Ls,Rs,LFE" ...
 juce::String routingDescription (int order);
 
-// The code of a short routing name ("Auto" gives 99); -1 when unknown.
-int routingCodeForName (const juce::String& name);
-
 // "23.976 fps" ... "60 fps"; empty outside 0..12.
 juce::String frameRateName (int code);
 } // namespace DownmixVocabulary

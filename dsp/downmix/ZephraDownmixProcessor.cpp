@@ -69,6 +69,7 @@ ZephraDownmixProcessor::ZephraDownmixProcessor()
 
 ZephraDownmixProcessor::~ZephraDownmixProcessor()
 {
+    jassert (! analysisConsumers.anyAttached()); // a consumer handle must not outlive its processor
     // The product goes first, while everything it detaches from still exists.
     stopTimer();
     shutdownProduct();
@@ -543,8 +544,32 @@ void ZephraDownmixProcessor::applyNodeSoloMute (juce::AudioBuffer<float>& buffer
             buffer.clear (node.channel, 0, buffer.getNumSamples());
 }
 
+ZephraDownmixProcessor::AnalysisConsumer ZephraDownmixProcessor::attachAnalysisConsumer()
+{
+    if (! analysisConsumers.anyAttached())
+    {
+        meters.clearAll();
+        haze.getObserver().clear();
+    }
+    return analysisConsumers.attach();
+}
+
+void ZephraDownmixProcessor::followAnalysisConsumers() noexcept
+{
+    const auto consumers = analysisConsumers.read();
+    analysisRunning = consumers.attached;
+    // A frame begun for an earlier consumer must not leak old audio into the new one's haze.
+    if (analysisRunning && consumers.period != analysedPeriod)
+    {
+        haze.restart();
+        analysedPeriod = consumers.period;
+    }
+}
+
 void ZephraDownmixProcessor::processAudio (juce::AudioBuffer<float>& buffer)
 {
+    followAnalysisConsumers();
+
     // The base hands over blocks of at most the prepared size; this only guards direct callers.
     const int numSamples = buffer.getNumSamples();
     for (int start = 0; start < numSamples; start += getBlockCapacity())
@@ -576,18 +601,21 @@ void ZephraDownmixProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         applyOutputSoloMute (buffer);
 
     // Meters show the processed downmix only; any other monitor feed reads as silence.
-    meters.observeOutputs (buffer.getArrayOfReadPointers(), std::min (2, buffer.getNumChannels()), buffer.getNumSamples(),
-                           downmix && processed);
+    if (analysisRunning)
+        meters.observeOutputs (buffer.getArrayOfReadPointers(), std::min (2, buffer.getNumChannels()), buffer.getNumSamples(),
+                               downmix && processed);
 }
 
 void ZephraDownmixProcessor::observeNodes (juce::AudioBuffer<float>& nodes)
 {
-    meters.observeNodes (nodes.getArrayOfReadPointers(), nodes.getNumChannels(), nodes.getNumSamples());
+    if (analysisRunning)
+        meters.observeNodes (nodes.getArrayOfReadPointers(), nodes.getNumChannels(), nodes.getNumSamples());
 }
 
 void ZephraDownmixProcessor::tapHaze (int point, juce::AudioBuffer<float>& block)
 {
-    haze.tap (point, block.getArrayOfReadPointers(), block.getNumChannels(), block.getNumSamples(), isOn (Idx::hazeDisplay));
+    if (analysisRunning)
+        haze.tap (point, block.getArrayOfReadPointers(), block.getNumChannels(), block.getNumSamples(), isOn (Idx::hazeDisplay));
 }
 
 void ZephraDownmixProcessor::applyInputSoloMuteAndPolarity (juce::AudioBuffer<float>& buffer, int order, int numInputs)
@@ -605,7 +633,8 @@ void ZephraDownmixProcessor::applyInputSoloMuteAndPolarity (juce::AudioBuffer<fl
             buffer.clear (target, 0, numSamples);
     }
 
-    meters.observeInputs (buffer.getArrayOfReadPointers(), std::min (numInputs, buffer.getNumChannels()), buffer.getNumSamples());
+    if (analysisRunning)
+        meters.observeInputs (buffer.getArrayOfReadPointers(), std::min (numInputs, buffer.getNumChannels()), buffer.getNumSamples());
 
     // The plain surround input is heard as it comes, without polarity changes.
     if (! isMonitoringDownmix() && ! isMonitoringProcessed())

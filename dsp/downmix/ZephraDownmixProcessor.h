@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalysisConsumers.h"
 #include "DownmixerAlgo.h"
 #include "DownmixMeters.h"
 #include "dsp/spectral/BassfoldAlgo.h"
@@ -110,6 +111,13 @@ public:
     int getResetToPresetParameterIndex() override { return 9109; }
     int getSkippedParameterIndex() override { return noParameter; }
 
+    // [message thread] Whatever shows the meters or the haze holds one of these while it shows them:
+    // both are fed only while a consumer is attached, and the first one attached sees them start
+    // from silence rather than from what an earlier consumer left behind. A handle must not outlive
+    // the processor.
+    using AnalysisConsumer = AnalysisConsumers::Handle;
+    [[nodiscard]] AnalysisConsumer attachAnalysisConsumer();
+
     // [any thread] What the editor draws: the eighteen level meters and the spatial haze.
     DownmixMeters& getMeters() noexcept { return meters; }
     SpatialHazeAnalysis& getHazeAnalysis() noexcept { return haze; }
@@ -138,6 +146,7 @@ private:
     void beginSeek();
     void finishSeek();
 
+    void followAnalysisConsumers() noexcept;
     void processPiece (juce::AudioBuffer<float>& buffer);
     void applyInputSoloMuteAndPolarity (juce::AudioBuffer<float>& buffer, int order, int numInputs);
     void selectMonitorFeed (juce::AudioBuffer<float>& buffer);
@@ -151,6 +160,10 @@ private:
 
     DownmixMeters meters;
     SpatialHazeAnalysis haze;
+    AnalysisConsumers analysisConsumers;
+    // [audio thread] Whether this block feeds the meters and the haze, and for which attachment.
+    bool analysisRunning = false;
+    std::uint32_t analysedPeriod = 0;
     BassfoldAlgo bassFold;
     MonitorCrossfade monitorCrossfade;
     std::array<std::atomic<float>, DownmixParameters::numHost> linkOffsets {};

@@ -95,6 +95,17 @@ void SpatialHazeAnalysis::prepare()
         callback->lastSpectrum = nullptr;
         m_filters[c] = std::make_unique<FftFilter>(kLength, callback, nullptr);
     }
+    m_frameFill = 0;
+}
+
+void SpatialHazeAnalysis::restart() noexcept
+{
+    for (auto& filter : m_filters)
+        if (filter != nullptr)
+            filter->reset();
+    for (auto& callback : m_partnerCallBacks)
+        callback.lastSpectrum = nullptr;
+    m_frameFill = 0;
 }
 
 void SpatialHazeAnalysis::tap(int point, const float* const* channels, int numChannels, int numSamples,
@@ -106,14 +117,14 @@ void SpatialHazeAnalysis::tap(int point, const float* const* channels, int numCh
     for (size_t c = 0; c < sources.size(); ++c)
         sources[c] = kTapChannel[c] < std::min(numChannels, kTapChannels) ? channels[kTapChannel[c]] : nullptr;
 
-    for (int start = 0; start < numSamples; start += kLength)
+    // Chunks end where frames end, so a push completes at most one frame and leaves no input pending:
+    // only the forward transforms run, the filters' output side is never needed.
+    for (int start = 0; start < numSamples;)
     {
-        const int count = std::min(kLength, numSamples - start);
+        const int count = std::min(kLength - m_frameFill, numSamples - start);
         for (size_t c = 0; c < m_filters.size(); ++c)
             m_filters[c]->pushInput(sources[c] != nullptr ? sources[c] + start : m_silence.data(), count);
-        for (auto& filter : m_filters)
-            filter->processFrame();
-        for (auto& filter : m_filters)
-            filter->pullOutput(m_discarded.data(), count);
+        m_frameFill = (m_frameFill + count) % kLength;
+        start += count;
     }
 }

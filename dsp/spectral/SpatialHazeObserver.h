@@ -75,6 +75,8 @@ public:
 
     // [setup thread, audio stopped] Builds the filters and callbacks anew.
     void prepare();
+    // [audio thread] Drops the frame in progress: the next frame holds only what is tapped from now on.
+    void restart() noexcept;
 
     // [audio thread] Analyses the block when `point` is the one selected by "HazeDisplay"
     // (on: pre, off: post). Channels the buffer lacks are analysed as silence; the buffer is only read.
@@ -90,5 +92,5 @@ private:
     SpatialHazeObserver_FilterCallBack1 m_publishingCallBack;
     std::array<std::unique_ptr<FftFilter>, SpatialHazeObserver::kChannels> m_filters;
     std::array<float, kLength> m_silence{};
-    std::array<float, kLength> m_discarded{};
+    int m_frameFill = 0; // samples of the current frame pushed so far, the same in every filter
 };

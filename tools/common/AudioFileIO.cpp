@@ -1,4 +1,5 @@
 #include "AudioFileIO.h"
+#include "FramesInFile.h"
 
 #include <filesystem>
 
@@ -14,7 +15,18 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& f
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
+    {
         error = "not a readable WAV, AIFF or FLAC file: " + file.getFullPathName();
+        return nullptr;
+    }
+
+    const auto held = FramesInFile::count (formats, file, *reader);
+    if (held != reader->lengthInSamples)
+    {
+        error = "truncated file: its header declares " + juce::String (reader->lengthInSamples) + " frames, it holds "
+              + juce::String (held) + ": " + file.getFullPathName();
+        return nullptr;
+    }
     return reader;
 }
 

@@ -8,7 +8,8 @@
 // file that replaces the target only once the whole file is complete.
 namespace AudioFileIO
 {
-// nullptr with a one-line reason when the file is missing or not a readable sound file.
+// nullptr with a one-line reason when the file is missing, not a readable sound file, or holds fewer
+// frames than its header declares.
 std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats, const juce::File& file, juce::String& error);
 
 // True when both names lead to the same file (also through links), or to the same path when neither exists yet.

@@ -6,8 +6,8 @@
 namespace
 {
 constexpr int expectedParameters = 104;
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double sampleRate = HostedPluginChecks::sampleRate;
+constexpr int blockSize = HostedPluginChecks::blockSize;
 // Routing, timecode and map version (0..2) follow the bus layout and the host's transport.
 constexpr int firstPlainParameter = 3;
 
@@ -59,27 +59,6 @@ void processSomeBlocks (juce::AudioPluginInstance& plugin)
     }
 }
 } // namespace
-
-std::unique_ptr<juce::AudioPluginInstance> loadPluginFrom (juce::AudioPluginFormatManager& formats, const juce::File& folder,
-                                                           juce::String& error)
-{
-    for (auto* format : formats.getFormats())
-    {
-        for (const auto& identifier : format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false))
-        {
-            juce::OwnedArray<juce::PluginDescription> types;
-            format->findAllTypesForFile (types, identifier);
-
-            for (auto* type : types)
-                if (auto instance = formats.createPluginInstance (*type, sampleRate, blockSize, error))
-                    return instance;
-        }
-    }
-
-    if (error.isEmpty())
-        error = "no plug-in found in " + folder.getFullPathName();
-    return nullptr;
-}
 
 void HostedPluginChecks::checkIdentityAndParameters (juce::AudioPluginInstance& plugin, bool formatShowsTexts,
                                                      juce::StringArray& failures)

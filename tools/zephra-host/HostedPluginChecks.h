@@ -6,6 +6,10 @@
 // `failures` as one line.
 struct HostedPluginChecks
 {
+    // What the checks run at; instances for them are made with the same.
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
     static void checkIdentityAndParameters (juce::AudioPluginInstance& plugin, bool formatShowsTexts, juce::StringArray& failures);
     static void checkLayouts (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
     static void checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
@@ -19,7 +23,3 @@ struct HostedPluginChecks
 // The plug-in's own parameters in index order: wrappers add a host bypass parameter (LV2 lists it
 // first) and, for hosts that change programs through a parameter, a program parameter of their own.
 juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin);
-
-// Loads the first plug-in found below `folder` by whichever hosting format recognises it.
-std::unique_ptr<juce::AudioPluginInstance> loadPluginFrom (juce::AudioPluginFormatManager& formats, const juce::File& folder,
-                                                           juce::String& error);

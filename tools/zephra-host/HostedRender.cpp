@@ -1,5 +1,6 @@
 #include "HostedRender.h"
 #include "HostedPluginChecks.h"
+#include "PluginInFolder.h"
 #include "../common/AudioFileIO.h"
 #include "../common/StreamingRender.h"
 
@@ -70,12 +71,14 @@ int run (const juce::StringArray& arguments)
     if (AudioFileIO::isSameFile (input, output))
         return fail ("output is the input file: " + output.getFullPathName());
 
-    juce::AudioPluginFormatManager pluginFormats;
-    pluginFormats.addDefaultFormats();
+    juce::String error;
+    const auto found = PluginInFolder::find (argumentFile (arguments[0]), error);
+    if (found == nullptr)
+        return fail (error);
+
     juce::AudioFormatManager fileFormats;
     fileFormats.registerBasicFormats();
 
-    juce::String error;
     const auto reader = AudioFileIO::openReader (fileFormats, input, error);
     if (reader == nullptr)
         return fail (error);
@@ -83,7 +86,7 @@ int run (const juce::StringArray& arguments)
     if (fileChannels != 6 && fileChannels != 8)
         return fail ("input has " + juce::String (fileChannels) + " channels; 6 (5.1) or 8 (7.1) are needed");
 
-    auto plugin = loadPluginFrom (pluginFormats, argumentFile (arguments[0]), error);
+    auto plugin = found->createInstance (reader->sampleRate, blockSize, error);
     if (plugin == nullptr)
         return fail (error);
 

@@ -1,12 +1,16 @@
 #include "HostedPluginChecks.h"
 #include "HostedRender.h"
+#include "PluginInFolder.h"
+
+#include <vector>
 
 namespace
 {
 int usage()
 {
     std::cerr << "usage: zephra-host check PLUGIN_FOLDER [PLUGIN_FOLDER ...]\n"
-                 "  loads the plug-in found in each folder through JUCE's hosting and checks it\n"
+                 "  loads the one plug-in each folder holds (its .vst3 or .lv2 bundle, never another copy installed\n"
+                 "  elsewhere) through JUCE's hosting and checks it\n"
                  "       zephra-host render PLUGIN_FOLDER INPUT OUTPUT [Key=normalised-value ...]\n"
                  "  renders a 5.1 or 7.1 file to stereo (32-bit float) through that plug-in, latency removed\n"
                  "       zephra-host compare A B [TOLERANCE]\n"
@@ -14,17 +18,30 @@ int usage()
     return 2;
 }
 
-int runChecks (const juce::StringArray& folders)
+int runChecks (const juce::StringArray& folderNames)
 {
-    juce::AudioPluginFormatManager formats;
-    formats.addDefaultFormats();
+    constexpr double sampleRate = HostedPluginChecks::sampleRate;
+    constexpr int blockSize = HostedPluginChecks::blockSize;
+
+    struct Checked
+    {
+        juce::File folder;
+        std::unique_ptr<PluginInFolder> plugin;
+        juce::String error;
+    };
+    std::vector<Checked> folders;
+    for (const auto& name : folderNames)
+    {
+        Checked checked { juce::File::getCurrentWorkingDirectory().getChildFile (name), nullptr, {} };
+        checked.plugin = PluginInFolder::find (checked.folder, checked.error);
+        folders.push_back (std::move (checked));
+    }
 
     int failed = 0;
-    for (const auto& folderName : folders)
+    for (auto& [folder, found, findError] : folders)
     {
-        const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (folderName);
-        juce::String error;
-        auto plugin = loadPluginFrom (formats, folder, error);
+        juce::String error = findError;
+        auto plugin = found != nullptr ? found->createInstance (sampleRate, blockSize, error) : nullptr;
         if (plugin == nullptr)
         {
             std::cout << "FAIL " << folder.getFullPathName() << ": " << error << "\n";
@@ -40,10 +57,10 @@ int runChecks (const juce::StringArray& folders)
         if (isVst3)
             HostedPluginChecks::checkLayouts (*plugin, failures);
         HostedPluginChecks::checkProcessing (*plugin, failures);
-        HostedPluginChecks::checkState (*plugin, [&]
+        HostedPluginChecks::checkState (*plugin, [&, &source = *found]
         {
             juce::String ignored;
-            return loadPluginFrom (formats, folder, ignored);
+            return source.createInstance (sampleRate, blockSize, ignored);
         }, failures);
 
         for (const auto& failure : failures)

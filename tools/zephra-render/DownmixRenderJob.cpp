@@ -62,9 +62,13 @@ bool DownmixRenderJob::configure (int channels, double rate, juce::String& error
     if (request.preset != juce::File() && ! readPreset (error))
         return false;
 
-    if (request.routingName.isNotEmpty()
-        && ! takeRouting (DownmixVocabulary::routingCodeForName (request.routingName.trim()), request.routingName))
-        return false;
+    if (request.routingName.isNotEmpty())
+    {
+        DownmixParameterParser::Setting routing;
+        if (! DownmixParameterParser::parseAssignment ("Routing=" + request.routingName, false, routing, error)
+            || ! takeRouting (TsSelector::fromValue (routing.value), request.routingName))
+            return false;
+    }
 
     for (const auto& assignment : request.assignments)
     {

@@ -62,9 +62,9 @@ int main (int argc, char* argv[])
     juce::String error;
     if (! RenderCommandLine::parse (arguments, request, error))
         return refuse (error);
-    if (request.helpWanted)
+    if (request.helpWanted || request.parameterListWanted)
     {
-        std::cout << RenderCommandLine::usage();
+        std::cout << (request.helpWanted ? RenderCommandLine::usage() : RenderCommandLine::parameterList());
         return 0;
     }
 

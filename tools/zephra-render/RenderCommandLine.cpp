@@ -1,4 +1,7 @@
 #include "RenderCommandLine.h"
+#include "dsp/downmix/DownmixChoices.h"
+#include "dsp/downmix/DownmixParameterParser.h"
+#include "dsp/downmix/DownmixParameterText.h"
 
 namespace RenderCommandLine
 {
@@ -52,6 +55,8 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
             optionsEnded = true;
         else if (argument == "--help")
             request.helpWanted = true;
+        else if (argument == "--list-parameters")
+            request.parameterListWanted = true;
         else if (argument == "--seek-delay")
             request.seekDelay = true;
         else if (argument == "--float")
@@ -86,7 +91,7 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
         }
     }
 
-    if (request.helpWanted)
+    if (request.helpWanted || request.parameterListWanted)
         return true;
 
     if (operands.size() < 2)
@@ -108,8 +113,8 @@ juce::String usage()
            "processor. The output has the input's rate and length and is aligned with it (latency removed).\n"
            "\n"
            "options:\n"
-           "  --routing NAME   channel order of the input: Film, ITU, DTS (6 channels), DTS1, DTS2, Dolby1, Dolby2,\n"
-           "                   SDDS1, SDDS2, NM (8 channels); default ITU (L,R,C,LFE,Ls,Rs) and DTS2\n"
+           "  --routing NAME   channel order of the input (name or index): Film, ITU, DTS (6 channels), DTS1, DTS2,\n"
+           "                   Dolby1, Dolby2, SDDS1, SDDS2, NM (8 channels); default ITU (L,R,C,LFE,Ls,Rs) and DTS2\n"
            "                   (L,R,C,LFE,Ls,Rs,Lsr,Rsr), the order of standard WAV files\n"
            "  --seek-delay     measure the surround delays first and apply them (printed)\n"
            "  --float          write 32-bit float samples (default 24-bit)\n"
@@ -118,10 +123,34 @@ juce::String usage()
            "                   the surround feeds are written with the input's channels, in its order\n"
            "  --preset FILE    start from a Zephra Downmix preset (.nap); Key=value settings override it\n"
            "  --save-preset FILE  write the settings of this render as a preset (.nap)\n"
+           "  --list-parameters  every Key with its default and the values it takes\n"
            "  --help           this text\n"
            "\n"
            "Key=value sets a parameter by its key, in the units its readout shows: TrimMSC=-3dB,\n"
-           "LRsFilterCutoff=1.5kHz, LsDelay=10ms, PanLeft=50%, LFEEnable=On, NodeFunction=Mute, LFECoeff=-inf dB.\n"
-           "Output type follows its extension: .wav, .aif/.aiff or .flac. Progress is shown on a terminal.\n";
+           "LRsFilterCutoff=1.5kHz, LsDelay=10ms, PanLeft=50%, LFEEnable=On, LFECoeff=-inf dB; a choice by its\n"
+           "name or its index: Algorithm=\"Spectral 8192\" or Algorithm=2, NodeFunction=Mute, BassSource=1.\n"
+           "Output type follows its extension: .wav, .aif/.aiff or .flac. Progress is shown on a terminal.\n"
+           "An input that holds fewer frames than its header declares (a copy cut short) is refused.\n";
+}
+
+juce::String parameterList()
+{
+    using namespace DownmixParameters;
+    constexpr int keyWidth = 20, defaultWidth = 14;
+    juce::String list = "Key=value, in natural units (or 0..1 with --normalised); a choice by its name or its index.\n\n";
+    list << juce::String ("Key").paddedRight (' ', keyWidth) << juce::String ("Default").paddedRight (' ', defaultWidth) << "Values\n";
+
+    for (const auto& definition : all())
+    {
+        if (definition.index >= numHost)
+            continue;
+        const auto choice = DownmixChoices::selectedBy (definition, definition.defaultValue);
+        const auto defaultText = definition.text == TextForm::RoutingName ? juce::String ("file's order")
+                                 : choice.has_value()                      ? choice->name
+                                                                            : formatText (definition, definition.defaultValue, 0, 0);
+        list << juce::String (definition.key).paddedRight (' ', keyWidth - 1) << " " << defaultText.paddedRight (' ', defaultWidth - 1)
+             << " " << DownmixParameterParser::describeValues (definition) << "\n";
+    }
+    return list;
 }
 } // namespace RenderCommandLine

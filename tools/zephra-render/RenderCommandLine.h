@@ -17,6 +17,7 @@ struct RenderRequest
     bool floatOutput = false;
     bool normalised = false;
     bool helpWanted = false;
+    bool parameterListWanted = false;
 
     bool monitorsOutput() const { return monitor == Monitor::outputSurround || monitor == Monitor::outputDownmix; }
     bool monitorsDownmix() const { return monitor == Monitor::inputDownmix || monitor == Monitor::outputDownmix; }
@@ -28,4 +29,7 @@ namespace RenderCommandLine
 bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::String& error);
 
 juce::String usage();
+
+// Every Key with its default and the values it takes.
+juce::String parameterList();
 } // namespace RenderCommandLine
