@@ -13,9 +13,11 @@ runs=${1:-10}
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-if ! command -v ardour7-lua > /dev/null || ! command -v sox > /dev/null || ! command -v python3 > /dev/null; then
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ardour sox python3 > /dev/null
+if ! command -v ardour7-lua > /dev/null || ! command -v sox > /dev/null || ! command -v python3 > /dev/null \
+    || ! command -v gdb > /dev/null; then
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ardour sox python3 gdb > /dev/null
 fi
+lua_session_program=$(grep '^exec ' "$(command -v ardour7-lua)" | awk '{ print $2 }')
 
 artefacts="$root/build/ZephraDownmix_artefacts/Release"
 tools="$root/build/tools"
@@ -27,7 +29,8 @@ mkdir -p "$work/home/.vst3" "$work/home/.lv2" "$work/home/.config/ardour7/export
 export HOME="$work/home"
 # Debian's Ardour 7.3 corrupts its own heap in some headless exports, with no plug-in loaded at all:
 # its export start races with the engine thread, and its export graph's thread pool widens the
-# window. One worker keeps the rate low; a run whose DAW dies anyway is tried again (see below).
+# window. One worker keeps the rate low; a run whose DAW crashes anyway in its own code is tried
+# again (see export_and_check).
 export ARDOUR_CONCURRENCY=1
 host_attempts=5
 cp -R "$artefacts/VST3/ZephraDownmix.vst3" "$HOME/.vst3/"
@@ -68,12 +71,27 @@ make_session() { # name format rate block
     python3 "$root/scripts/daw/place-audio.py" "$dir/$name.ardour" "$rate" "$((3 * rate))" "${files[@]}"
 }
 
-# Runs one step of export-session.lua; prints its log on failure.
+# Runs one step of export-session.lua in the DAW's Lua session tool, under gdb so that a crash
+# leaves the stack of the thread it happened on in step.log. The tool's wrapper script only sets
+# the environment and execs the program: do the same here, for gdb's sake.
 session_step() { # name rate block step [VAR=value ...]
     local name=$1 rate=$2 block=$3 step=$4
     shift 4
-    env ZD_SESSION_DIR="$work/$name" ZD_SESSION_NAME="$name" ZD_RATE="$rate" ZD_BLOCK="$block" ZD_STEP="$step" "$@" \
-        ardour7-lua "$root/scripts/daw/export-session.lua" > "$work/step.log" 2>&1
+    (
+        eval "$(grep '^export ' "$(command -v ardour7-lua)")"
+        env ZD_SESSION_DIR="$work/$name" ZD_SESSION_NAME="$name" ZD_RATE="$rate" ZD_BLOCK="$block" ZD_STEP="$step" "$@" \
+            gdb -q -batch -iex 'set debuginfod enabled off' -ex 'set pagination off' \
+                -ex run -ex 'bt 80' --args "$lua_session_program" "$root/scripts/daw/export-session.lua"
+    ) > "$work/step.log" 2>&1
+    # gdb's own status says nothing of the program's: read it from gdb's report.
+    grep -q '^\[Inferior 1 (process [0-9]*) exited normally\]' "$work/step.log"
+}
+
+# The crash in step.log, if there was one: nothing, "ours" (a frame of our plug-in is on the
+# crashing thread's stack) or "host".
+crash_in_step() {
+    grep -q 'received signal' "$work/step.log" || return 0
+    if sed -n '/received signal/,$p' "$work/step.log" | grep -q 'ZephraDownmix'; then echo ours; else echo host; fi
 }
 
 # Peak of the difference between two stereo files, in dBFS (sox prints -inf as a large negative).
@@ -84,19 +102,21 @@ difference_peak() {
 export_and_check() { # name rate block run
     local name=$1 rate=$2 block=$3 run=$4 out="$work/$1-export-$4"
     mkdir -p "$out"
-    local status attempt
+    local status attempt crash
     for attempt in $(seq 1 "$host_attempts"); do
         rm -rf "$out"/*
         status=0
         session_step "$name" "$rate" "$block" export ZD_EXPORT_DIR="$out" ZD_EXPORT_NAME=mix || status=$?
-        [ "$status" -eq 0 ] && break
-        # Only the host's own heap-corruption abort (SIGABRT from glibc) is tried again.
-        grep -q 'free\|corrupt\|munmap_chunk' "$work/step.log" && [ "$status" -eq 134 ] || break
+        crash=$(crash_in_step)
+        # Only a crash with none of our code on the crashing thread is the host's own, and tried again.
+        [ "$crash" = host ] || break
         host_faults=$((host_faults + 1))
-        echo "note: $name run $run: the DAW aborted in its own heap check ($(tail -n 1 "$work/step.log")); trying again"
+        echo "note: $name run $run: the DAW crashed in its own code ($(sed -n '/received signal/,$p' "$work/step.log" | grep -m 2 -o 'ARDOUR::[A-Za-z_:~]*\|AudioGrapher::[A-Za-z_:~]*' | tr '\n' ' ')); trying again"
     done
-    if [ "$status" -ne 0 ] || ! grep -q 'ZD exported' "$work/step.log"; then
-        fail "$name run $run: the DAW exited with status $status ($(grep -v 'Invalid Source\|Ignored format' "$work/step.log" | tail -n 2 | tr '\n' ' '))"
+    if [ -n "$crash" ] || [ "$status" -ne 0 ] || ! grep -q 'ZD exported' "$work/step.log"; then
+        fail "$name run $run: the DAW ended with status $status, crash: ${crash:-none}"
+        sed -n '/received signal/,$p' "$work/step.log" | head -n 30
+        grep -v 'Invalid Source\|Ignored format\|^\[New Thread\|^\[Thread' "$work/step.log" | tail -n 5
         return
     fi
     grep -q "latency 3072" "$work/step.log" || { fail "$name run $run: latency $(grep -o 'latency [0-9]*' "$work/step.log")"; return; }
@@ -137,6 +157,6 @@ session_step main-VST3 48000 1024 get ZD_PARAM=22 || fail "reopening the session
 grep -q 'ZD get 22 0.625000' "$work/step.log" || fail "reopened session: $(grep 'ZD get' "$work/step.log")"
 echo "VST3: a changed parameter survives saving and reopening the session"
 
-echo "host aborts tried again: $host_faults"
+echo "DAW crashes in its own code, tried again: $host_faults"
 [ "$failures" -eq 0 ] || { echo "$failures DAW check(s) failed"; exit 1; }
 echo "DAW checks passed"
