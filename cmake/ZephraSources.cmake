@@ -103,6 +103,15 @@ set(ZEPHRA_EDITOR_SURFACE_SOURCES
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_SURFACE_SOURCES})
 zephra_enable_warnings(${ZEPHRA_EDITOR_SURFACE_SOURCES})
 
+# Editor controls.
+set(ZEPHRA_EDITOR_CONTROL_SOURCES
+    framework/editor/TsJuceButton.cpp
+    framework/editor/TsJuceControl.cpp
+    framework/editor/TsJuceControlWithHelpers.cpp
+    framework/editor/TsJuceDragControl.cpp)
+target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_CONTROL_SOURCES})
+zephra_enable_warnings(${ZEPHRA_EDITOR_CONTROL_SOURCES})
+
 set(ZEPHRA_FONT_ATLASES)
 foreach(size 10 11 12 14 18 20 22 24 28)
     list(APPEND ZEPHRA_FONT_ATLASES ${CMAKE_SOURCE_DIR}/resources/fonts/FONT_FontText${size}.png)
