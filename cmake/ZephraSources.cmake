@@ -108,7 +108,9 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/TsJuceButton.cpp
     framework/editor/TsJuceControl.cpp
     framework/editor/TsJuceControlWithHelpers.cpp
-    framework/editor/TsJuceDragControl.cpp)
+    framework/editor/TsJuceDragControl.cpp
+    framework/editor/TsJuceSelectorControl.cpp
+    framework/editor/TsJuceSelectorPopUp.cpp)
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_CONTROL_SOURCES})
 zephra_enable_warnings(${ZEPHRA_EDITOR_CONTROL_SOURCES})
 
