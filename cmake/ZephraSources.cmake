@@ -109,6 +109,7 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/TsJuceControl.cpp
     framework/editor/TsJuceControlWithHelpers.cpp
     framework/editor/TsJuceDragControl.cpp
+    framework/editor/TsJuceLines.cpp
     framework/editor/TsJuceSelectorControl.cpp
     framework/editor/TsJuceSelectorPopUp.cpp)
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_CONTROL_SOURCES})

@@ -95,6 +95,12 @@ float TsJuceControl::getOpacity() const noexcept
     return (dimmed ? m_disabledOpacity : m_normalOpacity).load (std::memory_order_relaxed);
 }
 
+juce::uint32 TsJuceControl::withOpacity (juce::uint32 argb) const noexcept
+{
+    const auto alpha = static_cast<float> (argb >> 24) * juce::jlimit (0.0f, 1.0f, getOpacity());
+    return (argb & 0x00ffffffu) | (static_cast<juce::uint32> (alpha + 0.5f) << 24);
+}
+
 bool TsJuceControl::isProTools() const
 {
     return m_pEditor != nullptr && m_pEditor->isProToolsHost();

@@ -60,6 +60,8 @@ public:
 
     // [any thread]
     virtual float getOpacity() const noexcept;
+    // An ARGB colour with its alpha multiplied by the opacity.
+    juce::uint32 withOpacity (juce::uint32 argb) const noexcept;
 
     // The reset and fine modifiers: Alt and Ctrl in Pro Tools, Ctrl and Shift elsewhere.
     bool isResetModifierHeld (const juce::MouseEvent& e) const;

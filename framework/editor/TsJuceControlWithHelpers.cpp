@@ -2,12 +2,6 @@
 
 #include "framework/editor/TsOglComponent.h"
 
-juce::uint32 TsJuceControlWithHelpers::withOpacity (juce::uint32 argb) const noexcept
-{
-    const auto alpha = static_cast<float> (argb >> 24) * juce::jlimit (0.0f, 1.0f, getOpacity());
-    return (argb & 0x00ffffffu) | (static_cast<juce::uint32> (alpha + 0.5f) << 24);
-}
-
 void TsJuceControlWithHelpers::advanceHoverLevel() noexcept
 {
     const float target = isHovered() ? 1.0f : 0.0f;

@@ -15,9 +15,6 @@ public:
     // [any thread] 0..1, moving towards the hover state by 0.1 a drawn frame.
     float getHoverLevel() const noexcept { return m_hoverLevel.load (std::memory_order_relaxed); }
 
-    // An ARGB colour with its alpha multiplied by the control's opacity.
-    juce::uint32 withOpacity (juce::uint32 argb) const noexcept;
-
 protected:
     bool wantsHoverHighlight() const override { return m_bHoverHighlight; }
     // [render thread] Once per drawn frame.

@@ -1,0 +1,68 @@
+#include "GlTestSupport.h"
+
+#include "framework/editor/TsJuceButton.h"
+#include "framework/editor/TsJuceLines.h"
+#include "framework/editor/TsJuceSelectorControl.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Colour black (0xff000000), red (0xffff0000), green (0xff00ff00), white (0xffffffff);
+
+int inkInColumn (const juce::Image& frame, int x, juce::Range<int> rows)
+{
+    int ink = 0;
+    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+        ink += frame.getPixelAt (x, y) != black ? 1 : 0;
+    return ink;
+}
+
+TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWide)
+{
+    std::unique_ptr<GlTestEditor> editor;
+    onMessageThread ([&] {
+        editor = std::make_unique<GlTestEditor> (200, 100);
+        auto& shown = editor->add (std::make_unique<TsJuceButton> ("m_btnShown"));
+        shown.setBackgroundColour (green.getARGB(), TsJuceButton::allStates);
+        shown.setBounds (60, 0, 50, 30);
+
+        auto& hidden = editor->add (std::make_unique<TsJuceButton> ("m_btnHidden"));
+        hidden.setBackgroundColour (red.getARGB(), TsJuceButton::allStates);
+        hidden.setBounds (0, 0, 50, 30);
+        hidden.setVisible (false);
+        auto& hiddenLines = editor->add (std::make_unique<TsJuceLines> ("m_linesHidden"));
+        hiddenLines.setBounds (0, 0, 200, 100);
+        hiddenLines.addPoint ({ 0.0f, 0.2f, red.getARGB() });
+        hiddenLines.addPoint ({ 1.0f, 0.2f, red.getARGB() });
+        hiddenLines.setVisible (false);
+
+        auto& lines = editor->add (std::make_unique<TsJuceLines> ("m_linesShown"));
+        lines.setBounds (0, 40, 100, 60);
+        lines.setLineWidth (0.0f);
+        for (auto point : { juce::Point<float> (0, 0), { 1, 1 }, { 1, 0.5f }, { 0.5f, 0.5f } })
+            lines.addPoint ({ point.x, point.y, white.getARGB() });
+        editor->show();
+    });
+
+    const auto frame = editor->captureFrame();
+    ASSERT_TRUE (frame.isValid());
+    EXPECT_EQ (findInk (frame, { 0, 0, 120, 35 }, black), juce::Rectangle<int> (60, 0, 50, 30));
+    EXPECT_EQ (frame.getPixelAt (80, 10), green);
+    const auto ink = findInk (frame, { 0, 35, 200, 65 }, black);
+    EXPECT_EQ (ink.getX(), 0);
+    EXPECT_EQ (ink.getRight(), 101) << "the vertical segment is the pixel column at x = 100";
+    EXPECT_EQ (ink.getBottom(), 100);
+
+    // Line smoothing may share a one-pixel line between two rows.
+    for (int x : { 10, 20, 30 })
+    {
+        EXPECT_GE (inkInColumn (frame, x, { 35, 75 }), 1) << "diagonal at column " << x;
+        EXPECT_LE (inkInColumn (frame, x, { 35, 75 }), 2) << "diagonal at column " << x;
+    }
+    EXPECT_EQ (inkInColumn (frame, 75, { 60, 80 }), 1) << "horizontal segment";
+    EXPECT_EQ (editor->getFirstGlError(), 0u);
+
+    onMessageThread ([&] { editor.reset(); });
+}
+} // namespace
