@@ -105,13 +105,15 @@ zephra_enable_warnings(${ZEPHRA_EDITOR_SURFACE_SOURCES})
 
 # Editor controls.
 set(ZEPHRA_EDITOR_CONTROL_SOURCES
+    framework/editor/ModalTextEditor.cpp
     framework/editor/TsJuceButton.cpp
     framework/editor/TsJuceControl.cpp
     framework/editor/TsJuceControlWithHelpers.cpp
     framework/editor/TsJuceDragControl.cpp
     framework/editor/TsJuceLines.cpp
     framework/editor/TsJuceSelectorControl.cpp
-    framework/editor/TsJuceSelectorPopUp.cpp)
+    framework/editor/TsJuceSelectorPopUp.cpp
+    framework/editor/TsJuceTextEdit.cpp)
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_CONTROL_SOURCES})
 zephra_enable_warnings(${ZEPHRA_EDITOR_CONTROL_SOURCES})
 

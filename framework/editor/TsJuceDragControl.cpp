@@ -1,5 +1,7 @@
 #include "framework/editor/TsJuceDragControl.h"
 
+#include "framework/editor/TsOglComponent.h"
+
 TsJuceDragControl::TsJuceDragControl (const juce::String& componentName) : TsJuceControlWithHelpers (componentName) {}
 
 void TsJuceDragControl::setSteps (int steps) noexcept
@@ -88,4 +90,66 @@ void TsJuceDragControl::mouseWheelMove (const juce::MouseEvent& e, const juce::M
     beginGesture();
     setValue (getValue() + 30.0f * valueForMovement (wheel.deltaX + wheel.deltaY, getFineFactor (e)), true);
     endGesture();
+}
+
+void TsJuceDragControl::setText (const juce::String& text)
+{
+    waitUntilNotInRender();
+    const juce::SpinLock::ScopedLockType replacing (getTextLock());
+    m_text = text;
+}
+
+juce::String TsJuceDragControl::getText() const
+{
+    return m_text;
+}
+
+void TsJuceDragControl::setColours (juce::uint32 background, juce::uint32 text) noexcept
+{
+    m_backgroundColour = background;
+    m_textColour = text;
+}
+
+void TsJuceDragControl::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (interceptMouseDown (e) || isDisabled() || ! m_bTextEntryAllowed)
+        return;
+    if (! hasStringToParam())
+    {
+        juce::Logger::writeToLog ("TsJuceDragControl::mouseDoubleClick warning: ignored as m_fnpConvertStringToParam not set for "
+                                  + getName());
+        return;
+    }
+    const float fontHeight = getSurface() != nullptr ? static_cast<float> (getFontSize() + 2) : 11.0f;
+    openModalTextEditor (*this, getText(), { juce::Colour (getTextColour()), juce::Colour (m_backgroundColour.load()), fontHeight });
+}
+
+void TsJuceDragControl::modalTextEntered (const juce::String& text)
+{
+    if (text.isEmpty() || ! hasStringToParam())
+        return;
+    beginGesture();
+    setValue (convertStringToParam (text), true);
+    endGesture();
+}
+
+void TsJuceDragControl::render (double)
+{
+    advanceHoverLevel();
+    fillBounds (m_backgroundColour.load());
+    if (m_bTextBoxMode.load())
+    {
+        drawTextBox();
+        return;
+    }
+    // Without a frame strip, the value shows as a bar along the bottom edge.
+    auto* surface = getSurface();
+    const float fraction = getMaximumValue() > 0.0f ? getValue() / getMaximumValue() : 0.0f;
+    surface->setColour (withOpacity (getTextColour()));
+    surface->fillRect ({ 0.0f, static_cast<float> (getHeight() - 2), fraction * static_cast<float> (getWidth()), 2.0f });
+}
+
+void TsJuceDragControl::drawTextBox()
+{
+    drawTextInColour (getLocalBounds().reduced (4, 0), m_text, getTextColour(), TsOglJustification::centred);
 }

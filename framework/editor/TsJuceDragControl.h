@@ -1,12 +1,13 @@
 #pragma once
 
+#include "framework/editor/ModalTextEditor.h"
 #include "framework/editor/TsJuceControlWithHelpers.h"
 
 #include <functional>
 
 // The main value control: vertical or horizontal drag, wheel and, with a converter, typed values.
 // Stepped controls hold the n-th step as n / 1000.
-class TsJuceDragControl : public TsJuceControlWithHelpers
+class TsJuceDragControl : public TsJuceControlWithHelpers, public ModalTextEditorUser
 {
 public:
     using StringToParam = std::function<float (const juce::String&)>;
@@ -30,12 +31,25 @@ public:
 
     float getMaximumValue() const noexcept;
 
+    // [message thread] The text shown in text-box mode and offered for editing; waits for the
+    // render thread to leave the control.
+    void setText (const juce::String& text);
+    juce::String getText() const;
+    void setTextBoxMode (bool on) noexcept { m_bTextBoxMode = on; }
+    void setColours (juce::uint32 background, juce::uint32 text) noexcept;
+
     void setValue (float value, bool notify) override;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    // One gesture; an empty text changes nothing.
+    void modalTextEntered (const juce::String& text) override;
+
+    void render (double elapsedMs) override;
 
 protected:
     static constexpr float defaultSensitivity = 0.005f;
@@ -43,6 +57,9 @@ protected:
     // The change of value for a movement of `pixels` at the given fine factor.
     float valueForMovement (float pixels, float fine) const noexcept;
     bool canDrag (const juce::MouseEvent& e) const { return m_bDragEnabled && ! isDisabled() && ! isResetModifierHeld (e); }
+    // [render thread] The text box's own text; under the text lock.
+    virtual void drawTextBox();
+    juce::uint32 getTextColour() const noexcept { return m_textColour.load (std::memory_order_relaxed); }
 
 private:
     int m_nSteps = 1;
@@ -58,4 +75,8 @@ private:
     float m_limitLow = -100.0f;
     bool m_bLimitsOn = false;
     bool m_bCursorChanged = false;
+    std::atomic<bool> m_bTextBoxMode { false };
+    juce::String m_text;
+    std::atomic<juce::uint32> m_backgroundColour { 0xff323232 };
+    std::atomic<juce::uint32> m_textColour { 0xffffffff };
 };
