@@ -111,8 +111,10 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/TsJuceControlWithHelpers.cpp
     framework/editor/TsJuceDragControl.cpp
     framework/editor/TsJuceLines.cpp
+    framework/editor/TsJucePanSlider.cpp
     framework/editor/TsJuceSelectorControl.cpp
     framework/editor/TsJuceSelectorPopUp.cpp
+    framework/editor/TsJuceSlider.cpp
     framework/editor/TsJuceTextEdit.cpp)
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_CONTROL_SOURCES})
 zephra_enable_warnings(${ZEPHRA_EDITOR_CONTROL_SOURCES})
