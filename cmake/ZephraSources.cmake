@@ -107,9 +107,12 @@ zephra_enable_warnings(${ZEPHRA_EDITOR_SURFACE_SOURCES})
 set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/ModalTextEditor.cpp
     framework/editor/TsJuceButton.cpp
+    framework/editor/TsJuceCircleButton.cpp
+    framework/editor/TsJuceColourPicker.cpp
     framework/editor/TsJuceControl.cpp
     framework/editor/TsJuceControlWithHelpers.cpp
     framework/editor/TsJuceDragControl.cpp
+    framework/editor/TsJuceFlashDragControl.cpp
     framework/editor/TsJuceLines.cpp
     framework/editor/TsJucePanSlider.cpp
     framework/editor/TsJuceSelectorControl.cpp

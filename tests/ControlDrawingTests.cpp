@@ -1,6 +1,7 @@
 #include "GlTestSupport.h"
 
 #include "framework/editor/TsJuceButton.h"
+#include "framework/editor/TsJuceCircleButton.h"
 #include "framework/editor/TsJuceLines.h"
 #include "framework/editor/TsJuceSelectorControl.h"
 
@@ -37,6 +38,10 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
         hiddenLines.addPoint ({ 1.0f, 0.2f, red.getARGB() });
         hiddenLines.setVisible (false);
 
+        auto& circle = editor->add (std::make_unique<TsJuceCircleButton> ("m_btnCircle"));
+        circle.setBackgroundColour (green.getARGB(), TsJuceButton::allStates);
+        circle.setBounds (150, 50, 40, 40);
+
         auto& lines = editor->add (std::make_unique<TsJuceLines> ("m_linesShown"));
         lines.setBounds (0, 40, 100, 60);
         lines.setLineWidth (0.0f);
@@ -61,6 +66,10 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
         EXPECT_LE (inkInColumn (frame, x, { 35, 75 }), 2) << "diagonal at column " << x;
     }
     EXPECT_EQ (inkInColumn (frame, 75, { 60, 80 }), 1) << "horizontal segment";
+
+    EXPECT_EQ (findInk (frame, { 140, 40, 60, 60 }, black), juce::Rectangle<int> (150, 50, 40, 40));
+    EXPECT_EQ (frame.getPixelAt (170, 70), green);
+    EXPECT_EQ (frame.getPixelAt (152, 52), black) << "the circle leaves its corners";
     EXPECT_EQ (editor->getFirstGlError(), 0u);
 
     onMessageThread ([&] { editor.reset(); });

@@ -59,6 +59,8 @@ protected:
     bool canDrag (const juce::MouseEvent& e) const { return m_bDragEnabled && ! isDisabled() && ! isResetModifierHeld (e); }
     // [render thread] The text box's own text; under the text lock.
     virtual void drawTextBox();
+    // [render thread] To be read only inside drawText, which holds the text lock.
+    const juce::String& getTextWhileDrawing() const noexcept { return m_text; }
     juce::uint32 getTextColour() const noexcept { return m_textColour.load (std::memory_order_relaxed); }
 
 private:
