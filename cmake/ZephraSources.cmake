@@ -109,12 +109,14 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/TsJuceButton.cpp
     framework/editor/TsJuceCircleButton.cpp
     framework/editor/TsJuceColourPicker.cpp
+    framework/editor/TsJuceColourPickerTriggerButton.cpp
     framework/editor/TsJuceControl.cpp
     framework/editor/TsJuceControlWithHelpers.cpp
     framework/editor/TsJuceDragControl.cpp
     framework/editor/TsJuceFlashDragControl.cpp
     framework/editor/TsJuceLines.cpp
     framework/editor/TsJucePanSlider.cpp
+    framework/editor/TsJucePopUpTriggerButton.cpp
     framework/editor/TsJuceSelectorControl.cpp
     framework/editor/TsJuceSelectorPopUp.cpp
     framework/editor/TsJuceSlider.cpp

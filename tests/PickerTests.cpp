@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
-#include "framework/editor/TsJuceCircleButton.h"
 #include "framework/editor/TsJuceColourPicker.h"
+#include "framework/editor/TsJuceColourPickerTriggerButton.h"
 #include "framework/editor/TsJuceFlashDragControl.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,34 @@ TEST (PopUpTrigger, ClickOpensThePopUpAndAGestureInItClosesIt)
     EXPECT_FALSE (trigger.isPopUpOpen());
     EXPECT_FALSE (trigger.isOn());
     EXPECT_FLOAT_EQ (popUp.getValue(), 0.004f);
+}
+
+TEST (ColourPickerTrigger, OpacitySitsNearThePickersBottomAndOnlyASwatchClosesThePicker)
+{
+    ControlTestEditor editor;
+    editor.parameters = { { 30, { 0.004f, 0.0f } }, { 31, { 0.5f, 1.0f } } };
+    TsJuceColourPickerTriggerButton trigger ("m_btnColour");
+    trigger.bind (TsJuceControl::noParameter, editor);
+    trigger.bindColour (30, 31, editor);
+    auto& picker = trigger.getPicker();
+    picker.setGrid ({}, { 10, 10 }, { 0 }, { 1, 2, 3 });
+    picker.setSize (120, 80);
+    EXPECT_EQ (trigger.getOpacity().getBounds(), juce::Rectangle<int> (10, 55, 50, 20));
+    EXPECT_EQ (trigger.getOpacity().getParentComponent(), &picker);
+
+    trigger.mouseDown (mouseEventAt (trigger, { 1, 1 }));
+    trigger.mouseUp (mouseEventAt (trigger, { 1, 1 }));
+    ASSERT_TRUE (trigger.isPopUpOpen());
+    auto& opacity = trigger.getOpacity();
+    opacity.mouseDown (mouseEventAt (opacity, { 5, 5 }));
+    opacity.mouseDrag (mouseEventAt (opacity, { 25, 5 }, {}, true));
+    opacity.mouseUp (mouseEventAt (opacity, { 25, 5 }, {}, true));
+    EXPECT_FLOAT_EQ (opacity.getValue(), 0.6f);
+    EXPECT_TRUE (trigger.isPopUpOpen());
+
+    picker.mouseDown (mouseEventAt (picker, { 25, 5 }));
+    EXPECT_FALSE (trigger.isPopUpOpen());
+    EXPECT_FLOAT_EQ (picker.getValue(), 0.003f);
 }
 
 TEST (FlashDragControl, FlashFadesLinearlyOverItsDuration)
