@@ -117,6 +117,7 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/TsJuceLines.cpp
     framework/editor/TsJucePanSlider.cpp
     framework/editor/TsJucePopUpTriggerButton.cpp
+    framework/editor/TsJuceScalableButton.cpp
     framework/editor/TsJuceSelectorControl.cpp
     framework/editor/TsJuceSelectorPopUp.cpp
     framework/editor/TsJuceSlider.cpp

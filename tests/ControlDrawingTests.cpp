@@ -3,6 +3,7 @@
 #include "framework/editor/TsJuceButton.h"
 #include "framework/editor/TsJuceCircleButton.h"
 #include "framework/editor/TsJuceLines.h"
+#include "framework/editor/TsJuceScalableButton.h"
 #include "framework/editor/TsJuceSelectorControl.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
     ASSERT_TRUE (frame.isValid());
     EXPECT_EQ (findInk (frame, { 0, 0, 120, 35 }, black), juce::Rectangle<int> (60, 0, 50, 30));
     EXPECT_EQ (frame.getPixelAt (80, 10), green);
-    const auto ink = findInk (frame, { 0, 35, 200, 65 }, black);
+    const auto ink = findInk (frame, { 0, 35, 140, 65 }, black);
     EXPECT_EQ (ink.getX(), 0);
     EXPECT_EQ (ink.getRight(), 101) << "the vertical segment is the pixel column at x = 100";
     EXPECT_EQ (ink.getBottom(), 100);
@@ -71,6 +72,42 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
     EXPECT_EQ (frame.getPixelAt (170, 70), green);
     EXPECT_EQ (frame.getPixelAt (152, 52), black) << "the circle leaves its corners";
     EXPECT_EQ (editor->getFirstGlError(), 0u);
+
+    onMessageThread ([&] { editor.reset(); });
+}
+// A source of blue 4 x 4 corners, green edges and a red centre, stretched to 60 x 30.
+TEST (ControlDrawing, ScalableButtonKeepsItsCornersAndStretchesEdgesAndCentre)
+{
+    juce::Image source (juce::Image::ARGB, 12, 12, true);
+    {
+        juce::Graphics g (source);
+        g.fillAll (green);
+        g.setColour (red);
+        g.fillRect (4, 4, 4, 4);
+        g.setColour (juce::Colours::blue);
+        for (auto corner : { juce::Point<int> (0, 0), { 8, 0 }, { 0, 8 }, { 8, 8 } })
+            g.fillRect (corner.x, corner.y, 4, 4);
+    }
+    std::unique_ptr<GlTestEditor> editor;
+    onMessageThread ([&] {
+        editor = std::make_unique<GlTestEditor> (100, 50);
+        auto& button = editor->add (std::make_unique<TsJuceScalableButton> ("test", source));
+        button.getSourceTexture().setSmooth (false);
+        button.setBounds (20, 10, 60, 30);
+        EXPECT_EQ (button.getName(), "ScalableButton:test");
+        editor->show();
+    });
+
+    const auto frame = editor->captureFrame();
+    ASSERT_TRUE (frame.isValid());
+    const struct { int x, y; juce::Colour colour; } probes[] {
+        { 20, 10, juce::Colours::blue }, { 23, 13, juce::Colours::blue }, { 24, 13, green }, { 75, 13, green },
+        { 76, 13, juce::Colours::blue }, { 79, 39, juce::Colours::blue }, { 21, 30, green }, { 50, 25, red },
+        { 24, 14, red }, { 75, 35, red },
+    };
+    for (const auto& p : probes)
+        EXPECT_EQ (frame.getPixelAt (p.x, p.y), p.colour) << p.x << ", " << p.y;
+    EXPECT_EQ (findInk (frame, frame.getBounds(), black), juce::Rectangle<int> (20, 10, 60, 30));
 
     onMessageThread ([&] { editor.reset(); });
 }
