@@ -70,6 +70,27 @@ TEST (ControlButton, BlinkingShowsTheSecondStatesForTheDutyOfEachPeriod)
     EXPECT_EQ (button.getDrawnState (1999), 1);
 }
 
+TEST (ControlButton, HoverShowsTheReadoutAndLightsLinkedButtonsUnlessDisabled)
+{
+    ControlTestEditor editor;
+    editor.parameters[7] = { 0.0f, 0.0f };
+    TsJuceButton button ("m_btnTest"), linked ("m_btnLinked");
+    button.bind (7, editor);
+    button.addLinkedButton (linked);
+
+    button.mouseEnter (mouseEventAt (button, { 1, 1 }));
+    EXPECT_TRUE (button.isHovered());
+    EXPECT_TRUE (linked.isHovered());
+    EXPECT_EQ (editor.events, (Events { "readout 7" }));
+    button.mouseExit (mouseEventAt (button, { 1, 1 }));
+    EXPECT_FALSE (linked.isHovered());
+
+    button.setDisabled (true);
+    button.mouseEnter (mouseEventAt (button, { 1, 1 }));
+    EXPECT_FALSE (button.isHovered());
+    EXPECT_EQ (editor.events.size(), 2u) << "the readout shows even while disabled";
+}
+
 TEST (Control, SetValueClampsAndIgnoresTheCurrentValue)
 {
     ControlTestEditor editor;

@@ -44,6 +44,13 @@ void TsJuceButton::setBlinking (bool on, int periodMs, float duty) noexcept
     m_bBlinking = on;
 }
 
+void TsJuceButton::setHovered (bool hovered) noexcept
+{
+    TsJuceControlWithHelpers::setHovered (hovered);
+    for (auto* linked : m_linkedButtons)
+        linked->TsJuceControlWithHelpers::setHovered (hovered);
+}
+
 bool TsJuceButton::isOn() const noexcept
 {
     const int n = m_nSelection.load();

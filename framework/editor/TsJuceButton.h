@@ -42,6 +42,10 @@ public:
     void setLinkText (const juce::String& url) { m_linkText = url; }
     void setBlinking (bool on, int periodMs, float duty = 0.5f) noexcept;
 
+    // Buttons that light up with this one when the pointer is over it.
+    void addLinkedButton (TsJuceButton& other) { m_linkedButtons.addIfNotAlreadyThere (&other); }
+    void setHovered (bool hovered) noexcept override;
+
     bool isOn() const noexcept;
     // [any thread] The state drawn at the given time.
     int getDrawnState (juce::uint32 nowMs) const noexcept;
@@ -70,6 +74,7 @@ private:
     bool m_bDeselectable = false;
     bool m_bMomentary = false;
     juce::String m_linkText;
+    juce::Array<TsJuceButton*> m_linkedButtons;
     std::atomic<bool> m_bBlinking { false };
     std::atomic<int> m_nBlinkPeriodMs { 1000 };
     std::atomic<float> m_blinkDuty { 0.5f };

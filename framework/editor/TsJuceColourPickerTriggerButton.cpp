@@ -1,5 +1,8 @@
 #include "framework/editor/TsJuceColourPickerTriggerButton.h"
 
+#include "framework/editor/TsOglComponent.h"
+#include "framework/processor/TsSelector.h"
+
 TsJuceColourPickerTriggerButton::TsJuceColourPickerTriggerButton (const juce::String& componentName)
     : TsJucePopUpTriggerButton (componentName), m_picker (componentName + " picker"), m_opacity (componentName + " opacity")
 {
@@ -34,4 +37,13 @@ void TsJuceColourPickerTriggerButton::componentMovedOrResized (juce::Component&,
 {
     if (wasResized)
         m_opacity.setBounds (opacityLeft, m_picker.getHeight() - opacityFromBottom, opacityWidth, opacityHeight);
+}
+
+void TsJuceColourPickerTriggerButton2::render (double)
+{
+    auto* surface = getSurface();
+    surface->setColour (withOpacity (isOn() ? 0xffffffff : 0xff808080));
+    surface->drawRectOutline (getLocalBounds());
+    surface->setColour (withOpacity (TsJuceColourPicker::paletteColour (TsSelector::fromValue (getPicker().getValue()))));
+    surface->fillRect (getLocalBounds().reduced (2).toFloat());
 }

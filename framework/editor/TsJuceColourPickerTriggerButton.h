@@ -29,3 +29,14 @@ private:
     TsJuceColourPicker m_picker;
     TsJuceDragControlWithKey m_opacity;
 };
+
+// A colour picker trigger drawn as a swatch of the chosen colour in a thin frame.
+class TsJuceColourPickerTriggerButton2 : public TsJuceColourPickerTriggerButton
+{
+public:
+    using TsJuceColourPickerTriggerButton::TsJuceColourPickerTriggerButton;
+
+    const char* getTypeName() const override { return "TsJuceColourPickerTriggerButton2"; }
+
+    void render (double elapsedMs) override;
+};
