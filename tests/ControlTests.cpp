@@ -122,6 +122,13 @@ TEST (Control, BindReadsTheParameterInvertedWithoutNotifying)
     EXPECT_FLOAT_EQ (control.getDefaultValue(), 0.1f);
     EXPECT_TRUE (editor.events.empty());
     EXPECT_EQ (editor.registrations, 1);
+
+    ControlTestEditor other;
+    control.bind (TsJuceControl::noParameter, other);
+    EXPECT_EQ (editor.registrations, 2) << "the first editor is told the control left it";
+    control.setValue (0.5f, true);
+    EXPECT_TRUE (editor.events.empty());
+    EXPECT_EQ (other.events, (Events { "value 0.5000" }));
 }
 
 // Records its calls and may delete the control it listens to.

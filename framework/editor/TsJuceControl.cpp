@@ -14,6 +14,12 @@ TsJuceControl::~TsJuceControl()
 
 void TsJuceControl::bind (int parameterIndex, TsJuceControlEditor& editor)
 {
+    if (m_pEditor != nullptr && m_pEditor != &editor)
+    {
+        m_nParameterIndex = noParameter;
+        m_pEditor->registerControl (*this);
+        removeListener (*m_pEditor);
+    }
     m_nParameterIndex = parameterIndex;
     m_pEditor = &editor;
     setOwner (&editor);

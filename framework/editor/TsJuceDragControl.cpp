@@ -7,7 +7,7 @@ TsJuceDragControl::TsJuceDragControl (const juce::String& componentName) : TsJuc
 void TsJuceDragControl::setSteps (int steps) noexcept
 {
     m_nSteps = std::max (1, steps);
-    m_bContinuous = m_nSteps <= 1;
+    m_bContinuous = steps <= 1;
 }
 
 void TsJuceDragControl::setLimits (float low, float high, bool on) noexcept
@@ -19,7 +19,7 @@ void TsJuceDragControl::setLimits (float low, float high, bool on) noexcept
 
 float TsJuceDragControl::getMaximumValue() const noexcept
 {
-    return m_bContinuous ? 1.0f : std::min (1.0f, static_cast<float> (m_nSteps - 1) / 1000.0f);
+    return m_bContinuous ? 1.0f : std::min (1.0f, static_cast<float> (m_nSteps.load() - 1) / 1000.0f);
 }
 
 void TsJuceDragControl::setValue (float value, bool notify)

@@ -64,8 +64,8 @@ protected:
     juce::uint32 getTextColour() const noexcept { return m_textColour.load (std::memory_order_relaxed); }
 
 private:
-    int m_nSteps = 1;
-    bool m_bContinuous = true;
+    std::atomic<int> m_nSteps { 1 };
+    std::atomic<bool> m_bContinuous { true };
     bool m_bWrap = false;
     float m_dragOrigin = 0.0f;
     juce::Point<float> m_lastPosition;
