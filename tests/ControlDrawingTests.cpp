@@ -29,6 +29,16 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
         shown.setBackgroundColour (green.getARGB(), TsJuceButton::allStates);
         shown.setBounds (60, 0, 50, 30);
 
+        juce::Image art (juce::Image::ARGB, 8, 8, false);
+        art.clear (art.getBounds(), juce::Colours::blue);
+        auto& imageButton = editor->add (std::make_unique<TsJuceButton> ("m_btnImage"));
+        imageButton.setStateImage (art, 0);
+        imageButton.setBounds (120, 0, 20, 20);
+        auto& colouredImageButton = editor->add (std::make_unique<TsJuceButton> ("m_btnImageColoured"));
+        colouredImageButton.setStateImage (art, 0);
+        colouredImageButton.setBackgroundColour (green.getARGB(), 0);
+        colouredImageButton.setBounds (150, 0, 20, 20);
+
         auto& hidden = editor->add (std::make_unique<TsJuceButton> ("m_btnHidden"));
         hidden.setBackgroundColour (red.getARGB(), TsJuceButton::allStates);
         hidden.setBounds (0, 0, 50, 30);
@@ -55,6 +65,8 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
     ASSERT_TRUE (frame.isValid());
     EXPECT_EQ (findInk (frame, { 0, 0, 120, 35 }, black), juce::Rectangle<int> (60, 0, 50, 30));
     EXPECT_EQ (frame.getPixelAt (80, 10), green);
+    EXPECT_EQ (frame.getPixelAt (130, 10), juce::Colours::blue) << "the state image";
+    EXPECT_EQ (frame.getPixelAt (160, 10), green) << "a background colour replaces the image";
     const auto ink = findInk (frame, { 0, 35, 140, 65 }, black);
     EXPECT_EQ (ink.getX(), 0);
     EXPECT_EQ (ink.getRight(), 101) << "the vertical segment is the pixel column at x = 100";

@@ -15,6 +15,7 @@ void TsJuceButton::forStates (int state, Set set)
 void TsJuceButton::setBackgroundColour (juce::uint32 argb, int state)
 {
     forStates (state, [&] (size_t s) { m_background[s] = argb; });
+    m_bBackgroundSet = true;
     markForRepaint();
 }
 
@@ -102,7 +103,8 @@ void TsJuceButton::render (double)
 {
     advanceHoverLevel();
     const int state = getDrawnState (juce::Time::getMillisecondCounter());
-    fillBounds (getBackgroundColour (state));
+    if (m_bBackgroundSet.load() || ! drawStateImage (state))
+        fillBounds (getBackgroundColour (state));
     drawStateText (state);
 }
 

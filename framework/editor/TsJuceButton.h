@@ -27,7 +27,8 @@ public:
 
     const char* getTypeName() const override { return "TsJuceButton"; }
 
-    // state allStates sets every state.
+    // state allStates sets every state. Until a background colour is set, a state with an image
+    // draws its image.
     void setBackgroundColour (juce::uint32 argb, int state);
     void setTextColour (juce::uint32 argb, int state);
     void setText (const juce::String& text, int state);
@@ -69,6 +70,7 @@ private:
     std::array<std::atomic<juce::uint32>, numStates> m_background { { { 0xff323232 }, { 0xff505050 }, { 0xff323232 }, { 0xff505050 } } };
     std::array<std::atomic<juce::uint32>, numStates> m_textColour { { { 0xffffffff }, { 0xffffffff }, { 0xffffffff }, { 0xffffffff } } };
     std::array<juce::String, numStates> m_text;
+    std::atomic<bool> m_bBackgroundSet { false };
     std::atomic<int> m_nAlignment { centred };
     std::atomic<int> m_nSelection { plainButton };
     bool m_bDeselectable = false;
