@@ -105,6 +105,28 @@ set(ZEPHRA_EDITOR_SURFACE_SOURCES
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_SURFACE_SOURCES})
 zephra_enable_warnings(${ZEPHRA_EDITOR_SURFACE_SOURCES})
 
+# Editor controls.
+set(ZEPHRA_EDITOR_CONTROL_SOURCES
+    framework/editor/ModalTextEditor.cpp
+    framework/editor/TsJuceButton.cpp
+    framework/editor/TsJuceCircleButton.cpp
+    framework/editor/TsJuceColourPicker.cpp
+    framework/editor/TsJuceColourPickerTriggerButton.cpp
+    framework/editor/TsJuceControl.cpp
+    framework/editor/TsJuceControlWithHelpers.cpp
+    framework/editor/TsJuceDragControl.cpp
+    framework/editor/TsJuceFlashDragControl.cpp
+    framework/editor/TsJuceLines.cpp
+    framework/editor/TsJucePanSlider.cpp
+    framework/editor/TsJucePopUpTriggerButton.cpp
+    framework/editor/TsJuceScalableButton.cpp
+    framework/editor/TsJuceSelectorControl.cpp
+    framework/editor/TsJuceSelectorPopUp.cpp
+    framework/editor/TsJuceSlider.cpp
+    framework/editor/TsJuceTextEdit.cpp)
+target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_CONTROL_SOURCES})
+zephra_enable_warnings(${ZEPHRA_EDITOR_CONTROL_SOURCES})
+
 set(ZEPHRA_FONT_ATLASES)
 foreach(size 10 11 12 14 18 20 22 24 28)
     list(APPEND ZEPHRA_FONT_ATLASES ${CMAKE_SOURCE_DIR}/resources/fonts/FONT_FontText${size}.png)

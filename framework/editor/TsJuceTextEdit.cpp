@@ -1,0 +1,23 @@
+#include "framework/editor/TsJuceTextEdit.h"
+
+TsJuceTextEdit::TsJuceTextEdit (const juce::String& componentName) : TsJuceControlWithHelpers (componentName) {}
+
+void TsJuceTextEdit::setText (const juce::String& text)
+{
+    waitUntilNotInRender();
+    const juce::SpinLock::ScopedLockType replacing (getTextLock());
+    m_text = text;
+}
+
+void TsJuceTextEdit::mouseDown (const juce::MouseEvent& e)
+{
+    if (interceptMouseDown (e) || isDisabled())
+        return;
+    openModalTextEditor (*this, m_text, { juce::Colours::white, juce::Colour (editorColour), static_cast<float> (getFontSize()) });
+}
+
+void TsJuceTextEdit::render (double)
+{
+    fillBounds (fillColour);
+    drawTextInColour (getLocalBounds().reduced (4, 0), m_text, 0xffffffff, TsOglJustification::left);
+}
