@@ -8,8 +8,9 @@ TsJuceControl::TsJuceControl (const juce::String& componentName)
 
 TsJuceControl::~TsJuceControl()
 {
+    m_nParameterIndex = noParameter;
     if (m_pEditor != nullptr)
-        bind (noParameter, *m_pEditor);
+        m_pEditor->registerControl (*this);
 }
 
 void TsJuceControl::bind (int parameterIndex, TsJuceControlEditor& editor)

@@ -74,7 +74,7 @@ void TsJuceEditorBase::stopRendering()
     stopTimer();
 }
 
-void TsJuceEditorBase::addControl (TsJuceControl& control)
+void TsJuceEditorBase::addControl (TsOglChildComponent& control)
 {
     {
         const TsOglComponent::ScopedTreeChange changing (m_surface);
@@ -84,7 +84,7 @@ void TsJuceEditorBase::addControl (TsJuceControl& control)
     control.setOwner (this);
 }
 
-void TsJuceEditorBase::addHiddenControl (TsJuceControl& control)
+void TsJuceEditorBase::addHiddenControl (TsOglChildComponent& control)
 {
     {
         const TsOglComponent::ScopedTreeChange changing (m_surface);
@@ -123,11 +123,9 @@ void TsJuceEditorBase::controlValueChanged (TsJuceControl& control)
         }
     }
 
+    // The processor switches profiling with its parameter; the menu holding the switch closes.
     if (index == m_processor.getProfilingParameterIndex())
-    {
-        m_processor.setProfilingOn (m_processor.getParameterValue (index) != 0.0f);
         m_processor.setParameterInternal (m_processor.getShowMenuParameterIndex(), 0.0f, true, false, false, false);
-    }
 }
 
 void TsJuceEditorBase::controlGestureStarted (TsJuceControl& control)

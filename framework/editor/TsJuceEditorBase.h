@@ -30,9 +30,10 @@ public:
     // [message thread] Stops the timer and the render thread; later frames draw nothing.
     void stopRendering();
 
-    // [message thread] On top of the surface's other children; not from inside updateGui.
-    void addControl (TsJuceControl& control);
-    void addHiddenControl (TsJuceControl& control);
+    // [message thread] Controls, grids and displays, on top of the surface's other children; not
+    // from inside updateGui.
+    void addControl (TsOglChildComponent& control);
+    void addHiddenControl (TsOglChildComponent& control);
 
     TsJuceProcessorBase& getProcessorBase() const noexcept { return m_processor; }
     TsSharedLock& getGuiLock() noexcept { return m_guiLock; }

@@ -59,8 +59,8 @@ public:
     // Components set from now on are deleted by the grid.
     bool setOwnsComponents (bool shouldOwn);
     // Axes as TsJuceGridGlide::Axes; speed 0 glides smoothly, 1 quicker, anything higher jumps.
-    bool setAnimation (bool on, int axes, int speed, bool clampToGrid);
-    bool setShowCellOutlines (bool shouldShow);
+    virtual bool setAnimation (bool on, int axes, int speed, bool clampToGrid);
+    virtual bool setShowCellOutlines (bool shouldShow);
 
     // Adds or removes tracks at the end until the counts are reached.
     bool setTrackCounts (int columns, int rows);

@@ -116,6 +116,18 @@ void TsJuceOglGridComponent::layout()
     TsJuceGridComponent::layout();
 }
 
+bool TsJuceOglGridComponent::setAnimation (bool on, int axes, int speed, bool clampToGrid)
+{
+    const juce::ScopedLock lock (m_lock);
+    return TsJuceGridComponent::setAnimation (on, axes, speed, clampToGrid);
+}
+
+bool TsJuceOglGridComponent::setShowCellOutlines (bool shouldShow)
+{
+    const juce::ScopedLock lock (m_lock);
+    return TsJuceGridComponent::setShowCellOutlines (shouldShow);
+}
+
 void TsJuceOglGridComponent::componentBeingDeleted (juce::Component& component)
 {
     const juce::ScopedLock lock (m_lock);

@@ -28,6 +28,8 @@ public:
     bool setSpan (int column, int row, int columnSpan, int rowSpan) override;
     bool resetSpans (int column, int row, int columns, int rows) override;
     void layout() override;
+    bool setAnimation (bool on, int axes, int speed, bool clampToGrid) override;
+    bool setShowCellOutlines (bool shouldShow) override;
     void componentBeingDeleted (juce::Component& component) override;
 
     // [render thread]
