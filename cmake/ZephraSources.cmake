@@ -139,3 +139,15 @@ target_link_libraries(ZephraDownmix PRIVATE ZephraEditorResources)
 # juce_add_binary_data only watches its list of files; a regenerated atlas must be embedded again.
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_ZephraEditorResources/JuceLibraryCode/BinaryData1.cpp
                    APPEND DEPENDS ${ZEPHRA_FONT_ATLASES})
+
+# The editor base, its minimal control interface and the OpenGL grid; the OpenGL probe talks to
+# the display through Xlib and GLX directly.
+set(ZEPHRA_EDITOR_BASE_SOURCES
+    framework/editor/TsJuceControl.cpp
+    framework/editor/TsJuceEditorBase.cpp
+    framework/editor/TsJuceOglGridComponent.cpp
+    framework/editor/TsOglAvailability.cpp)
+target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_BASE_SOURCES})
+zephra_enable_warnings(${ZEPHRA_EDITOR_BASE_SOURCES})
+find_package(X11 REQUIRED)
+target_link_libraries(ZephraDownmix PRIVATE X11::X11)

@@ -17,7 +17,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 case "$flavour" in
     release) dir=build;      extra=(-DCMAKE_BUILD_TYPE=Release) ;;
     asan)    dir=build-asan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=address,undefined -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF)
-             targets=(zephra_core_tests zephra_processor_tests zephra_state_fuzzer zephra_preset_fuzzer) ;;
+             targets=(zephra_core_tests zephra_processor_tests zephra_gl_tests zephra_state_fuzzer zephra_preset_fuzzer) ;;
     tsan)    dir=build-tsan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=thread -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF)
              targets=(zephra_core_tests zephra_processor_tests) ;;
     *) echo "unknown flavour '$flavour' (release, asan, tsan)"; exit 2 ;;

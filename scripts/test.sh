@@ -16,6 +16,8 @@ scripts/build.sh asan
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 (cd build-asan && ctest --output-on-failure -R 'core|processor|fuzz')
+# Mesa's llvmpipe frees with free() what its LLVM allocated with new; that mismatch is not ours.
+(cd build-asan && ASAN_OPTIONS=$ASAN_OPTIONS:alloc_dealloc_mismatch=0 xvfb-run -a ctest --output-on-failure -R '^(gl|editor-without-gl)$')
 
 scripts/build.sh tsan
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

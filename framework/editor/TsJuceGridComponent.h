@@ -10,7 +10,7 @@
 // pixels or proportional weights with optional limits, so the cells reflow whenever the grid's size
 // changes. Built with auto-layout off; once it is on, every change and every resize lays the grid out.
 // All operations but advanceAnimation run on the message thread.
-class TsJuceGridComponent : public juce::Component,
+class TsJuceGridComponent : public virtual juce::Component,
                             public juce::ComponentListener
 {
 public:
@@ -59,8 +59,8 @@ public:
     // Components set from now on are deleted by the grid.
     bool setOwnsComponents (bool shouldOwn);
     // Axes as TsJuceGridGlide::Axes; speed 0 glides smoothly, 1 quicker, anything higher jumps.
-    bool setAnimation (bool on, int axes, int speed, bool clampToGrid);
-    bool setShowCellOutlines (bool shouldShow);
+    virtual bool setAnimation (bool on, int axes, int speed, bool clampToGrid);
+    virtual bool setShowCellOutlines (bool shouldShow);
 
     // Adds or removes tracks at the end until the counts are reached.
     bool setTrackCounts (int columns, int rows);
@@ -72,13 +72,24 @@ public:
 
     void markDirty();
     // Lays out only when something changed since the last layout.
-    void layout();
+    virtual void layout();
 
     // [render thread, under the owner's lock] Moves every gliding component one frame on and posts its
     // bounds to the message thread; answers whether anything still glides.
     bool advanceAnimation();
 
     void paintOverChildren (juce::Graphics& g) override;
+
+protected:
+    juce::Component* getBackground() const noexcept { return background.get(); }
+    bool isShowingCellOutlines() const noexcept { return showCellOutlines; }
+    template <typename Visit>
+    void forEachCell (Visit visit) const
+    {
+        for (const auto& row : cells)
+            for (const auto& cell : row)
+                visit (cell);
+    }
 
 private:
     using Held = juce::OptionalScopedPointer<juce::Component>;

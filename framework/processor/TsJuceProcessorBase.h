@@ -225,7 +225,8 @@ public:
     virtual void upgradePersistent (int) {}
     // Loads the preset file a state block names; the stored reference stays when no preset loads.
     virtual void restorePresetReference (const juce::String& folderName, const juce::String& fileName);
-    // Raised at most once per process; an editor shows it, without one it goes to the log.
+    // Raised at most once per process; an open editor that is a TsJuceWarningDisplay shows it,
+    // otherwise it goes to the log.
     virtual void showNewerSessionWarning (const juce::String& title, const juce::String& message);
 
     // Indices of the parameters the framework acts on itself.

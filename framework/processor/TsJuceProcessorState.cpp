@@ -3,6 +3,7 @@
 #include "TsJuceProcessorBase.h"
 #include "TsSelector.h"
 #include "TsStateBlock.h"
+#include "TsJuceWarningDisplay.h"
 #include "TsValueText.h"
 
 #include <array>
@@ -235,5 +236,8 @@ void TsJuceProcessorBase::checkParamMapVersionCompatibility()
 
 void TsJuceProcessorBase::showNewerSessionWarning (const juce::String& title, const juce::String& message)
 {
-    juce::Logger::writeToLog (title + ": " + message);
+    if (auto* display = dynamic_cast<TsJuceWarningDisplay*> (getActiveEditor()))
+        display->showWarning (title, message);
+    else
+        juce::Logger::writeToLog (title + ": " + message);
 }
