@@ -124,7 +124,7 @@ export_and_check() { # name rate block run
     exported=$(ls "$out"/*.wav 2> /dev/null | head -n 1)
     [ -n "$exported" ] || { fail "$name run $run: nothing exported"; return; }
     local frames peak
-    frames=$(soxi -s "$exported")
+    frames=$(soxi -s "$exported" 2> /dev/null)
     [ "$frames" -eq "$((3 * rate))" ] || { fail "$name run $run: $frames frames exported"; return; }
     peak=$(difference_peak "$exported" "$work/$name-reference.wav")
     awk -v p="$peak" 'BEGIN { exit !(p == "-inf" || p + 0 < -100) }' \

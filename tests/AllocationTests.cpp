@@ -1,48 +1,19 @@
+#include "AllocationCounting.h"
 #include "ProcessorTestSupport.h"
 #include "dsp/downmix/DownmixParameterIndex.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
-// Counts heap allocations made by the thread that has counting switched on.
 namespace
 {
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationCount { 0 };
-
+// Counts heap allocations made by this thread while it lives.
 struct AllocationCounter
 {
-    AllocationCounter() { allocationCount = 0; countingAllocations = true; }
-    ~AllocationCounter() { countingAllocations = false; }
-    int count() const { return allocationCount.load(); }
+    AllocationCounter() { zephra::test::countedAllocations = 0; zephra::test::countingAllocationsHere = true; }
+    ~AllocationCounter() { zephra::test::countingAllocationsHere = false; }
+    int count() const { return zephra::test::countedAllocations.load(); }
 };
 } // namespace
-
-// GCC takes the free() inside these replacements for a mismatch with the new they replace.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-
-// The library's temporary buffers (std::stable_sort) come from the non-throwing forms; replacing
-// them too keeps every allocation and its release with the same allocator.
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countingAllocations)
-        ++allocationCount;
-    return std::malloc (size == 0 ? 1 : size);
-}
-void operator delete (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
 
 using namespace zephra::test;
 

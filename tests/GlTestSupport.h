@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AllocationCounting.h"
 #include "framework/editor/TsJuceOglFontUser.h"
 #include "framework/editor/TsOglChildComponent.h"
 #include "framework/editor/TsOglComponent.h"
@@ -10,10 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <vector>
-
-// Set on the render thread while a test counts its allocations; read by the test's operator new.
-inline thread_local bool glTestCountingAllocationsHere = false;
-inline std::atomic<int> glTestAllocationCount { 0 };
 
 // [test thread] Runs f on the message thread and waits for it.
 inline void onMessageThread (std::function<void()> f)
@@ -110,7 +107,7 @@ public:
 
     void renderOverlay (double) override
     {
-        glTestCountingAllocationsHere = m_countAllocations.load();
+        zephra::test::countingAllocationsHere = m_countAllocations.load();
         if (const auto error = juce::gl::glGetError(); error != juce::gl::GL_NO_ERROR && m_firstGlError.load() == 0)
             m_firstGlError = error;
         ++m_frames;

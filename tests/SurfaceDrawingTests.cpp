@@ -4,22 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-// Counts what the render thread allocates while GlTestEditor has counting switched on.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new (std::size_t size)
-{
-    if (glTestCountingAllocationsHere)
-        ++glTestAllocationCount;
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-
 namespace
 {
 const juce::Colour black (0xff000000), green (0xff00ff00), white (0xffffffff);
@@ -110,9 +94,9 @@ TEST (SurfaceDrawing, FramesAllocateNothingOnceRunning)
 
     editor->countRenderThreadAllocations (true);
     ASSERT_TRUE (editor->waitForFrames (2));
-    glTestAllocationCount = 0;
+    zephra::test::countedAllocations = 0;
     ASSERT_TRUE (editor->waitForFrames (20));
-    EXPECT_EQ (glTestAllocationCount.load(), 0);
+    EXPECT_EQ (zephra::test::countedAllocations.load(), 0);
     editor->countRenderThreadAllocations (false);
 
     onMessageThread ([&] { editor.reset(); });

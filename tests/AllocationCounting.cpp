@@ -1,0 +1,37 @@
+#include "AllocationCounting.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace zephra::test
+{
+thread_local bool countingAllocationsHere = false;
+std::atomic<int> countedAllocations { 0 };
+} // namespace zephra::test
+
+using zephra::test::countedAllocations;
+using zephra::test::countingAllocationsHere;
+
+// GCC takes the free() inside these replacements for a mismatch with the new they replace.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocationsHere)
+        ++countedAllocations;
+    if (void* memory = std::malloc (size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+
+// The library's temporary buffers (std::stable_sort) come from the non-throwing forms; replacing
+// them too keeps every allocation and its release with the same allocator.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countingAllocationsHere)
+        ++countedAllocations;
+    return std::malloc (size == 0 ? 1 : size);
+}
+void operator delete (void* memory, const std::nothrow_t&) noexcept { std::free (memory); }
