@@ -3,14 +3,18 @@
 #include <cstdlib>
 #include <new>
 
-namespace zephra::test
+namespace
 {
 thread_local bool countingAllocationsHere = false;
+}
+
+namespace zephra::test
+{
 std::atomic<int> countedAllocations { 0 };
+void countAllocationsOnThisThread (bool counting) noexcept { countingAllocationsHere = counting; }
 } // namespace zephra::test
 
 using zephra::test::countedAllocations;
-using zephra::test::countingAllocationsHere;
 
 // GCC takes the free() inside these replacements for a mismatch with the new they replace.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

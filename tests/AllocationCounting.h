@@ -6,6 +6,7 @@
 // every heap allocation it makes is counted.
 namespace zephra::test
 {
-extern thread_local bool countingAllocationsHere;
+// The flag stays private to one translation unit: sanitizer builds mishandle an extern thread_local.
+void countAllocationsOnThisThread (bool counting) noexcept;
 extern std::atomic<int> countedAllocations;
 } // namespace zephra::test

@@ -9,8 +9,8 @@ namespace
 // Counts heap allocations made by this thread while it lives.
 struct AllocationCounter
 {
-    AllocationCounter() { zephra::test::countedAllocations = 0; zephra::test::countingAllocationsHere = true; }
-    ~AllocationCounter() { zephra::test::countingAllocationsHere = false; }
+    AllocationCounter() { zephra::test::countedAllocations = 0; zephra::test::countAllocationsOnThisThread (true); }
+    ~AllocationCounter() { zephra::test::countAllocationsOnThisThread (false); }
     int count() const { return zephra::test::countedAllocations.load(); }
 };
 } // namespace

@@ -107,7 +107,7 @@ public:
 
     void renderOverlay (double) override
     {
-        zephra::test::countingAllocationsHere = m_countAllocations.load();
+        zephra::test::countAllocationsOnThisThread (m_countAllocations.load());
         if (const auto error = juce::gl::glGetError(); error != juce::gl::GL_NO_ERROR && m_firstGlError.load() == 0)
             m_firstGlError = error;
         ++m_frames;
