@@ -98,6 +98,7 @@ set(ZEPHRA_EDITOR_SURFACE_SOURCES
     framework/editor/TsJuceOglFontUser.cpp
     framework/editor/TsOglChildComponent.cpp
     framework/editor/TsOglComponent.cpp
+    framework/editor/TsOglFrameCapture.cpp
     framework/editor/TsOglComponentTexture.cpp
     framework/editor/TsOglComponentUser.cpp
     framework/editor/TsOglStateCache.cpp

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-void prepareXlibForTests();
+#include "tools/common/XlibThreads.h"
 
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    prepareXlibForTests();
+    prepareXlibForThreads();
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
 }

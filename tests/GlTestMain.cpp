@@ -4,7 +4,7 @@
 
 #include <thread>
 
-void prepareXlibForThreads();
+#include "tools/common/XlibThreads.h"
 
 // The tests run on a thread of their own while the main thread runs JUCE's message loop: modal
 // loops are off in this build, so nothing else could dispatch messages while a test waits.

@@ -5,12 +5,12 @@
 #include "framework/editor/TsOglChildComponent.h"
 #include "framework/editor/TsOglComponent.h"
 #include "framework/editor/TsOglEditor.h"
+#include "framework/editor/TsOglFrameCapture.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
 #include <functional>
-#include <vector>
 
 // [test thread] Runs f on the message thread and waits for it.
 inline void onMessageThread (std::function<void()> f)
@@ -67,21 +67,7 @@ public:
     bool wasGuiTimerStarted() const noexcept { return m_timerStarted.load(); }
 
     // [test thread] Waits for a frame that began after the call; an invalid image on timeout.
-    juce::Image captureFrame (int timeoutMs = 10000)
-    {
-        m_pixels.assign (static_cast<size_t> (getWidth() * getHeight() * 4), 0);
-        m_captured.reset();
-        m_framesUntilCapture = 2;
-        if (! m_captured.wait (timeoutMs))
-            return {};
-
-        juce::Image frame (juce::Image::ARGB, getWidth(), getHeight(), false);
-        const juce::Image::BitmapData out (frame, juce::Image::BitmapData::writeOnly);
-        const size_t rowBytes = static_cast<size_t> (getWidth() * 4);
-        for (int y = 0; y < getHeight(); ++y) // OpenGL rows run bottom-up
-            std::memcpy (out.getLinePointer (y), m_pixels.data() + rowBytes * static_cast<size_t> (getHeight() - 1 - y), rowBytes);
-        return frame;
-    }
+    juce::Image captureFrame (int timeoutMs = 10000) { return m_capture.capture (getWidth(), getHeight(), timeoutMs); }
 
     // [test thread] True once n frames have been drawn after the call.
     bool waitForFrames (int n, int timeoutMs = 10000) const
@@ -111,12 +97,7 @@ public:
         if (const auto error = juce::gl::glGetError(); error != juce::gl::GL_NO_ERROR && m_firstGlError.load() == 0)
             m_firstGlError = error;
         ++m_frames;
-        if (m_framesUntilCapture.load() > 0 && --m_framesUntilCapture == 0)
-        {
-            juce::gl::glReadPixels (0, 0, getWidth(), getHeight(), juce::gl::GL_BGRA, juce::gl::GL_UNSIGNED_BYTE,
-                                    m_pixels.data());
-            m_captured.signal();
-        }
+        m_capture.frameDrawn();
     }
 
     TsOglComponent* getOglSurface() noexcept override { return &m_surface; }
@@ -126,11 +107,9 @@ private:
     juce::OwnedArray<juce::Component> m_children;
     std::atomic<int> m_frames { 0 };
     std::atomic<bool> m_timerStarted { false };
-    std::atomic<int> m_framesUntilCapture { 0 };
     std::atomic<bool> m_countAllocations { false };
     std::atomic<GLenum> m_firstGlError { 0 };
-    std::vector<juce::uint8> m_pixels;
-    juce::WaitableEvent m_captured;
+    TsOglFrameCapture m_capture;
 };
 
 // Fills itself with one colour.

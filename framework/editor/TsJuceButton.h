@@ -12,6 +12,8 @@ public:
     static constexpr int numStates = 4;
     static constexpr int allStates = 4;
     static constexpr int plainButton = -1;
+    // Brightness of text not pointed at, as a fraction of its colour.
+    static constexpr float restingTextLevel = 0.8f;
 
     // Alignment bits of the text.
     enum Alignment

@@ -9,6 +9,7 @@
 namespace TsJuceGridAlignment
 {
 constexpr int none = 0;
+constexpr int centre = 5;
 constexpr int fill = 10;
 constexpr int last = 16;
 

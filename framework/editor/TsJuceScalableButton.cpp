@@ -18,9 +18,9 @@ juce::Image TsJuceScalableButton::makeDefaultSource()
 {
     juce::Image image (juce::Image::ARGB, 16, 16, true);
     juce::Graphics g (image);
-    g.setColour (juce::Colour (0xff606060));
+    g.setColour (juce::Colour (0xff50565d));
     g.fillRoundedRectangle (0.0f, 0.0f, 16.0f, 16.0f, 3.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff909090), 0.0f, 1.0f, juce::Colour (0xff404040), 0.0f, 15.0f, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff454b52), 0.0f, 1.0f, juce::Colour (0xff33383d), 0.0f, 15.0f, false));
     g.fillRoundedRectangle (1.0f, 1.0f, 14.0f, 14.0f, 2.5f);
     return image;
 }

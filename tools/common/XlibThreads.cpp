@@ -1,3 +1,5 @@
+#include "tools/common/XlibThreads.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdio>
