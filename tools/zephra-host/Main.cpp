@@ -1,6 +1,8 @@
+#include "HostedEditor.h"
 #include "HostedPluginChecks.h"
 #include "HostedRender.h"
 #include "PluginInFolder.h"
+#include "tools/common/XlibThreads.h"
 
 #include <vector>
 
@@ -13,6 +15,9 @@ int usage()
                  "  elsewhere) through JUCE's hosting and checks it\n"
                  "       zephra-host render PLUGIN_FOLDER INPUT OUTPUT [Key=normalised-value ...]\n"
                  "  renders a 5.1 or 7.1 file to stereo (32-bit float) through that plug-in, latency removed\n"
+                 "       zephra-host editor PLUGIN_FOLDER SCREENSHOT.png [--click X,Y PARAMETER]\n"
+                 "  opens the plug-in's editor on the X display, screenshots it and fails when it is blank; with\n"
+                 "  --click, a real click at window point X,Y must change PARAMETER (name or ID) in a gesture\n"
                  "       zephra-host compare A B [TOLERANCE]\n"
                  "  succeeds when the two files agree sample by sample within TOLERANCE (default 1e-6)\n";
     return 2;
@@ -77,6 +82,7 @@ int runChecks (const juce::StringArray& folderNames)
 
 int main (int argc, char* argv[])
 {
+    prepareXlibForThreads();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
@@ -92,6 +98,8 @@ int main (int argc, char* argv[])
     arguments.remove (0);
     if (command == "render")
         return HostedRender::run (arguments);
+    if (command == "editor")
+        return HostedEditor::run (arguments);
     if (command == "compare")
         return AudioFileComparison::run (arguments);
 
