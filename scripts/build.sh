@@ -19,7 +19,7 @@ case "$flavour" in
     asan)    dir=build-asan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=address,undefined -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF)
              targets=(zephra_core_tests zephra_processor_tests zephra_gl_tests zephra_state_fuzzer zephra_preset_fuzzer) ;;
     tsan)    dir=build-tsan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=thread -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF)
-             targets=(zephra_core_tests zephra_processor_tests) ;;
+             targets=(zephra_core_tests zephra_processor_tests zephra_gl_tests) ;;
     *) echo "unknown flavour '$flavour' (release, asan, tsan)"; exit 2 ;;
 esac
 

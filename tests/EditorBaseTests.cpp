@@ -266,14 +266,14 @@ TEST (EditorBase, OpensAndClosesWhileAudioRunsAndParametersAreAutomated)
         }
     });
 
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < 100; ++round)
     {
         onMessageThread ([&] {
             open.close();
             open.open (true);
         });
         auto* editor = open.editor;
-        EXPECT_TRUE (waitFor ([editor] { return editor->isTimerRunning() && editor->atlasLive && editor->frames > 2; }))
+        EXPECT_TRUE (waitFor ([editor] { return editor->isGuiTimerRunning() && editor->atlasLive && editor->frames > 2; }))
             << "round " << round;
     }
 

@@ -171,6 +171,7 @@ TEST (SurfaceLifecycle, ResizingMapsTheSurfacePixelsAnew)
         const juce::Rectangle<int> expected (size.x - 20, size.y - 20, 20, 20);
         onMessageThread ([&] {
             editor->setSize (size.x, size.y);
+            const TsOglComponent::ScopedTreeChange moving (editor->surface());
             corner->setBounds (expected);
         });
         const auto frame = editor->captureFrame();

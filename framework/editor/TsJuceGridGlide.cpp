@@ -1,5 +1,9 @@
 #include "TsJuceGridGlide.h"
 
+#include "framework/editor/TsOglComponent.h"
+
+#include <optional>
+
 void TsJuceGridGlide::moveTo (juce::Component& newComponent, juce::Rectangle<int> newTarget)
 {
     if (! moving || component.getComponent() != &newComponent)
@@ -47,6 +51,13 @@ ResizeMessage::ResizeMessage (juce::Component::SafePointer<juce::Component> targ
 
 void ResizeMessage::messageCallback()
 {
-    if (auto* component = target.getComponent())
-        component->setBounds (bounds);
+    auto* component = target.getComponent();
+    if (component == nullptr)
+        return;
+    // A component an OpenGL surface draws moves only while its render thread is out of the tree.
+    auto* user = dynamic_cast<TsOglComponentUser*> (component);
+    std::optional<TsOglComponent::ScopedTreeChange> moving;
+    if (auto* surface = user != nullptr ? user->getSurface() : nullptr)
+        moving.emplace (*surface);
+    component->setBounds (bounds);
 }

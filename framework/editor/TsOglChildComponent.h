@@ -5,6 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A component that the surface's render loop draws with OpenGL, in its own pixel coordinates.
+// The render thread reads its bounds, visibility and children: change them only while holding the
+// surface's TsOglComponent::ScopedTreeChange (the OpenGL grids and the editor base do).
 class TsOglChildComponent : public virtual TsOglComponentUser, public virtual juce::Component
 {
 public:

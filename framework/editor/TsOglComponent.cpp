@@ -168,6 +168,8 @@ void TsOglComponent::renderOpenGL()
 
 void TsOglComponent::renderFrame (TsOglEditor& editor)
 {
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    m_frameStartMs = now;
     if (! editor.isGuiTimerRunning())
         editor.startGuiTimer();
     if (m_bResized.exchange (false))
@@ -180,7 +182,6 @@ void TsOglComponent::renderFrame (TsOglEditor& editor)
     m_state.reset();
     glLoadIdentity();
 
-    const double now = juce::Time::getMillisecondCounterHiRes();
     const double elapsedMs = now - m_lastFrameMs;
     drawBackground();
     for (auto* child : getChildren())

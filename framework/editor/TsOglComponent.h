@@ -52,6 +52,8 @@ public:
     };
 
     TsSharedLock& getRenderLock() noexcept { return m_renderLock; }
+    // [render thread] When the running frame began, in milliseconds of the hi-res counter.
+    double getFrameStartMs() const noexcept { return m_frameStartMs; }
     TsOglComponentTexture& getBackground() noexcept { return m_background; }
     TsOglStateCache& getState() noexcept { return m_state; }
 
@@ -99,6 +101,7 @@ private:
 
     TsOglComponentTexture m_background { "<TsOglComponent background>" };
     double m_lastFrameMs = 0.0;
+    double m_frameStartMs = 0.0;
     TsSharedLock m_renderLock { "TsOglComponent::renderOpenGL" };
     juce::OpenGLContext m_context;
     std::array<std::unique_ptr<TsJuceOglFont>, fontPixelSizes.size()> m_fonts;
