@@ -3,6 +3,7 @@
 #include "EditorFrameTiming.h"
 
 #include "dsp/downmix/ZephraDownmixProcessor.h"
+#include "tools/common/OnMessageThread.h"
 #include "tools/common/XlibThreads.h"
 #include "tools/zephra-gallery/GalleryEditor.h"
 
@@ -13,16 +14,6 @@
 namespace
 {
 constexpr int timedFrames = 300;
-
-void onMessageThread (std::function<void()> f)
-{
-    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
-        [] (void* function) -> void* {
-            (*static_cast<std::function<void()>*> (function))();
-            return nullptr;
-        },
-        &f);
-}
 
 class TimedGalleryEditor : public GalleryEditor
 {

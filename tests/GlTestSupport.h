@@ -6,22 +6,12 @@
 #include "framework/editor/TsOglComponent.h"
 #include "framework/editor/TsOglEditor.h"
 #include "framework/editor/TsOglFrameCapture.h"
+#include "tools/common/OnMessageThread.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
 #include <functional>
-
-// [test thread] Runs f on the message thread and waits for it.
-inline void onMessageThread (std::function<void()> f)
-{
-    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
-        [] (void* function) -> void* {
-            (*static_cast<std::function<void()>*> (function))();
-            return nullptr;
-        },
-        &f);
-}
 
 // A window standing in for the editor base: it owns the surface, covers it, and reads the
 // frame back on the render thread after everything else was drawn.

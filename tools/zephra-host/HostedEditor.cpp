@@ -2,6 +2,7 @@
 
 #include "PluginInFolder.h"
 #include "framework/processor/TsSafeFiles.h"
+#include "tools/common/OnMessageThread.h"
 #include "tools/common/XlibScreen.h"
 
 #include <atomic>
@@ -43,16 +44,6 @@ public:
     const float valueBefore;
     std::atomic<bool> changed { false }, gestureBegun { false }, gestureEnded { false };
 };
-
-void onMessageThread (std::function<void()> f)
-{
-    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
-        [] (void* function) -> void* {
-            (*static_cast<std::function<void()>*> (function))();
-            return nullptr;
-        },
-        &f);
-}
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& key)
 {
