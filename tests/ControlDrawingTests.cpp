@@ -2,6 +2,7 @@
 
 #include "framework/editor/TsJuceButton.h"
 #include "framework/editor/TsJuceCircleButton.h"
+#include "framework/editor/TsJuceDragControl.h"
 #include "framework/editor/TsJuceLines.h"
 #include "framework/editor/TsJuceScalableButton.h"
 #include "framework/editor/TsJuceSelectorControl.h"
@@ -120,6 +121,45 @@ TEST (ControlDrawing, ScalableButtonKeepsItsCornersAndStretchesEdgesAndCentre)
     for (const auto& p : probes)
         EXPECT_EQ (frame.getPixelAt (p.x, p.y), p.colour) << p.x << ", " << p.y;
     EXPECT_EQ (findInk (frame, frame.getBounds(), black), juce::Rectangle<int> (20, 10, 60, 30));
+
+    onMessageThread ([&] { editor.reset(); });
+}
+
+// A strip of red, green and blue 10-pixel frames: a stepped control shows its step, a continuous
+// one the frame nearest its position.
+TEST (ControlDrawing, DragControlDrawsTheFrameOfItsValue)
+{
+    juce::Image strip (juce::Image::ARGB, 10, 30, true);
+    {
+        juce::Graphics g (strip);
+        for (auto [row, colour] : { std::pair (0, red), { 1, green }, { 2, juce::Colours::blue } })
+        {
+            g.setColour (colour);
+            g.fillRect (0, 10 * row, 10, 10);
+        }
+    }
+    std::unique_ptr<GlTestEditor> editor;
+    TsJuceDragControl* stepped = nullptr;
+    TsJuceDragControl* continuous = nullptr;
+    onMessageThread ([&] {
+        editor = std::make_unique<GlTestEditor> (100, 50);
+        stepped = &editor->add (std::make_unique<TsJuceDragControl> ("m_dragStepped"));
+        continuous = &editor->add (std::make_unique<TsJuceDragControl> ("m_dragContinuous"));
+        stepped->setSteps (3);
+        stepped->setValue (0.001f, false);
+        continuous->setValue (0.9f, false);
+        for (auto* drag : { stepped, continuous })
+            drag->setImageFrames (strip, 3);
+        stepped->setBounds (10, 10, 20, 20);
+        continuous->setBounds (60, 10, 20, 20);
+        editor->show();
+    });
+
+    const auto frame = editor->captureFrame();
+    ASSERT_TRUE (frame.isValid());
+    EXPECT_EQ (frame.getPixelAt (20, 20), green) << "step 1 of 3";
+    EXPECT_EQ (frame.getPixelAt (70, 20), juce::Colours::blue) << "0.9 is nearest the last frame";
+    EXPECT_EQ (continuous->getFrameForValue(), 2);
 
     onMessageThread ([&] { editor.reset(); });
 }

@@ -10,6 +10,31 @@ void TsJuceDragControl::setSteps (int steps) noexcept
     m_bContinuous = steps <= 1;
 }
 
+void TsJuceDragControl::setImageFrames (const juce::Image& strip, int frames)
+{
+    waitUntilNotInRender();
+    const bool usable = strip.isValid() && frames > 1 && strip.getHeight() >= frames;
+    m_nFrames = 0;
+    m_frameStrip.setImage (usable ? strip : juce::Image());
+    m_nFrames = usable ? frames : 0;
+}
+
+int TsJuceDragControl::getFrameForValue() const noexcept
+{
+    const int frames = m_nFrames.load();
+    if (frames == 0)
+        return 0;
+    // A stepped control holds step n as n / 1000; a continuous one spreads its range over the frames.
+    const float position = m_bContinuous.load() ? getValue() * static_cast<float> (frames) : getValue() * 1000.0f;
+    return juce::jlimit (0, frames - 1, juce::roundToInt (position));
+}
+
+void TsJuceDragControl::setOwner (TsOglEditor* editor)
+{
+    TsJuceControlWithHelpers::setOwner (editor);
+    m_frameStrip.setOwner (editor);
+}
+
 void TsJuceDragControl::setLimits (float low, float high, bool on) noexcept
 {
     m_limitLow = low;
@@ -142,8 +167,16 @@ void TsJuceDragControl::render (double)
         drawTextBox();
         return;
     }
-    // Without a frame strip, the value shows as a bar along the bottom edge.
     auto* surface = getSurface();
+    if (const int frames = m_nFrames.load(); frames > 0 && m_frameStrip.bind())
+    {
+        const float frameHeight = m_frameStrip.getExtentY() / static_cast<float> (frames);
+        const float top = frameHeight * static_cast<float> (getFrameForValue());
+        surface->setColour (withOpacity (0xffffffff));
+        surface->drawBoundTexture (getLocalBounds().toFloat(), 0.0f, top, m_frameStrip.getExtentX(), top + frameHeight);
+        return;
+    }
+    // Without a frame strip, the value shows as a bar along the bottom edge.
     const float fraction = getMaximumValue() > 0.0f ? getValue() / getMaximumValue() : 0.0f;
     surface->setColour (withOpacity (getTextColour()));
     surface->fillRect ({ 0.0f, static_cast<float> (getHeight() - 2), fraction * static_cast<float> (getWidth()), 2.0f });

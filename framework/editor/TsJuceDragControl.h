@@ -36,9 +36,15 @@ public:
     void setText (const juce::String& text);
     juce::String getText() const;
     void setTextBoxMode (bool on) noexcept { m_bTextBoxMode = on; }
+    // [message thread] A strip of `frames` equal frames stacked top to bottom (a knob's positions):
+    // the control draws the frame of its value. An invalid image or fewer than two frames removes it.
+    void setImageFrames (const juce::Image& strip, int frames);
+    // [any thread] The frame drawn for the current value.
+    int getFrameForValue() const noexcept;
     void setColours (juce::uint32 background, juce::uint32 text) noexcept;
 
     void setValue (float value, bool notify) override;
+    void setOwner (TsOglEditor* editor) override;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -78,6 +84,8 @@ private:
     bool m_bLimitsOn = false;
     bool m_bCursorChanged = false;
     std::atomic<bool> m_bTextBoxMode { false };
+    TsOglComponentTexture m_frameStrip { "<frame strip>" };
+    std::atomic<int> m_nFrames { 0 };
     juce::String m_text;
     std::atomic<juce::uint32> m_backgroundColour { 0xff323232 };
     std::atomic<juce::uint32> m_textColour { 0xffffffff };

@@ -11,6 +11,36 @@ constexpr juce::uint32 accentColour = 0xff2f8fc9, offColour = 0xff3a3f45;
 // Channel colour parameters of the C and Ls/Rs elements.
 constexpr int colourC = 79, colourLRs = 81;
 constexpr int captionSize = 11, panelGap = 10, panelMargin = 12, rowHeight = 28, circleSize = 30;
+constexpr int knobFrames = 64, knobSize = 40;
+
+// A knob's positions, top to bottom: a dark cap, the travelled arc in the accent colour and a pointer.
+juce::Image makeKnobStrip (int frames, int size)
+{
+    juce::Image strip (juce::Image::ARGB, size, size * frames, true);
+    juce::Graphics g (strip);
+    constexpr float start = -2.35f, end = 2.35f;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        const auto area = juce::Rectangle<float> (0.0f, static_cast<float> (frame * size), static_cast<float> (size),
+                                                  static_cast<float> (size)).reduced (3.0f);
+        const float angle = start + (end - start) * static_cast<float> (frame) / static_cast<float> (frames - 1);
+        const auto centre = area.getCentre();
+        const float radius = area.getWidth() / 2.0f;
+        juce::Path track, travelled;
+        track.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, end, true);
+        travelled.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, angle, true);
+        g.setColour (juce::Colour (offColour));
+        g.strokePath (track, juce::PathStrokeType (2.5f));
+        g.setColour (juce::Colour (accentColour));
+        g.strokePath (travelled, juce::PathStrokeType (2.5f));
+        g.setColour (juce::Colour (0xff3a3f45));
+        g.fillEllipse (area.reduced (5.0f));
+        g.setColour (juce::Colour (textColour));
+        const auto tip = centre.getPointOnCircumference (radius - 7.0f, angle);
+        g.drawLine ({ centre.getPointOnCircumference (radius - 14.0f, angle), tip }, 2.0f);
+    }
+    return strip;
+}
 
 juce::Image makeBackground()
 {
@@ -199,6 +229,13 @@ void GalleryEditor::buildChoicesPanel()
 
     m_textEditName.setText ("Dialogue wide");
     place (panel, 0, 2, m_textEditName, TsJuceControl::noParameter, 2);
+
+    m_dragKnob.setImageFrames (makeKnobStrip (knobFrames, knobSize), knobFrames);
+    m_dragKnob.setSize (knobSize, knobSize);
+    m_dragKnob.setColours (0, textColour);
+    panel.setCellAlignment (1, 6, TsJuceGridAlignment::centre);
+    place (panel, 0, 4, m_dragKnob, P::shelfLRsGain, 2);
+    panel.setRowSize (6, knobSize, true);
 
     m_pan.getLeftPoint().bind (P::panLeft, *this);
     m_pan.getRightPoint().bind (P::panRight, *this);

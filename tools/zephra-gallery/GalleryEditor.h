@@ -21,7 +21,7 @@
 class GalleryEditor : public TsJuceEditorBase
 {
 public:
-    static constexpr int width = 600, height = 250;
+    static constexpr int width = 600, height = 280;
 
     explicit GalleryEditor (TsJuceProcessorBase& processor);
     ~GalleryEditor() override;
@@ -60,6 +60,7 @@ private:
     TsJuceCircleButton m_btnSoloL { "m_btnSoloMuteL" }, m_btnSoloR { "m_btnSoloMuteR" }, m_btnSoloC { "m_btnSoloMuteC" };
 
     TsJuceDragControl m_dragTrim { "m_btnMSCTextEdit" }, m_dragCutoff { "m_dragLRsFilterCutoff" };
+    TsJuceDragControl m_dragKnob { "m_dragLRsFilterGain" };
     TsJuceFlashDragControl m_dragDelayL { "m_dragLsDelay" }, m_dragDelayR { "m_dragRsDelay" };
     TsJuceSlider m_sliderOutput { "m_sliderOP1" };
     TsJuceScaledSlider m_sliderMid { "m_sliderMSL", 0.3f, 0.9f };
