@@ -98,6 +98,12 @@ set(ZEPHRA_EDITOR_SURFACE_SOURCES
     framework/editor/TsJuceOglFontUser.cpp
     framework/editor/TsOglChildComponent.cpp
     framework/editor/TsOglComponent.cpp
+    framework/editor/TsHotlink.cpp
+    framework/editor/TsVersionQuery.cpp
+    framework/editor/TsMakerLogo.cpp
+    framework/editor/TsJuceModalBackground.cpp
+    framework/editor/TsJuceMenu.cpp
+    framework/editor/TsJuceMenuScreens.cpp
     framework/editor/TsOglFrameCapture.cpp
     framework/editor/TsOglComponentTexture.cpp
     framework/editor/TsOglComponentUser.cpp

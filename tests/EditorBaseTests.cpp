@@ -107,17 +107,6 @@ struct OpenEditor
     TestEditor* editor = nullptr;
 };
 
-bool waitFor (const std::function<bool()>& condition)
-{
-    for (int waited = 0; waited < 10000; waited += 5)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (5);
-    }
-    return false;
-}
-
 int countAlertWindows()
 {
     int count = 0;

@@ -13,6 +13,18 @@
 #include <atomic>
 #include <functional>
 
+// [test thread] True as soon as the condition holds; false after timeoutMs.
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 5)
+    {
+        if (condition())
+            return true;
+        juce::Thread::sleep (5);
+    }
+    return false;
+}
+
 // A window standing in for the editor base: it owns the surface, covers it, and reads the
 // frame back on the render thread after everything else was drawn.
 class GlTestEditor : public juce::Component, public TsOglEditor

@@ -51,6 +51,7 @@ TsJuceEditorBase::TsJuceEditorBase (TsJuceProcessorBase& processorToEdit)
     m_surface.setName ("Base OpenGL Component");
     addAndMakeVisible (m_surface, -1);
     m_surface.setOwner (this);
+    m_menu = std::make_unique<TsJuceMenu> (*this);
 
     if (! isOpenGLUsable())
     {
@@ -72,6 +73,12 @@ void TsJuceEditorBase::stopRendering()
 {
     m_surface.stopRenderThread();
     stopTimer();
+}
+
+void TsJuceEditorBase::setMenuShown (bool shown)
+{
+    // Called inside the GUI update, which holds the surface's render lock.
+    m_menu->setMenuShownSoon (shown);
 }
 
 void TsJuceEditorBase::addControl (TsOglChildComponent& control)
@@ -281,6 +288,9 @@ void TsJuceEditorBase::paint (juce::Graphics& g)
 void TsJuceEditorBase::resized()
 {
     m_surface.setBounds (getLocalBounds());
+    // A shown menu starts again, laid out for the new size.
+    if (m_menu != nullptr && m_menu->isShown())
+        m_menu->setMenuShownSoon (true, true);
     if (m_noOpenGLMessage != nullptr)
         m_noOpenGLMessage->setBounds (getLocalBounds());
 }

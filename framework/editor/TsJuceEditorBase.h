@@ -2,6 +2,7 @@
 
 #include "dsp/spectral/TsSharedLock.h"
 #include "framework/editor/TsJuceControl.h"
+#include "framework/editor/TsJuceMenu.h"
 #include "framework/editor/TsOglComponent.h"
 #include "framework/processor/TsJuceProcessorBase.h"
 #include "framework/processor/TsJuceWarningDisplay.h"
@@ -38,6 +39,7 @@ public:
     TsJuceProcessorBase& getProcessorBase() const noexcept { return m_processor; }
     TsSharedLock& getGuiLock() noexcept { return m_guiLock; }
     const juce::Array<TsJuceControl*>& getBoundControls() const noexcept { return m_boundControls; }
+    TsJuceMenu& getMenu() noexcept { return *m_menu; }
     bool hasOpenGL() const noexcept { return m_noOpenGLMessage == nullptr; }
 
     // [message thread] Parameter readout: the parameter's name and text, for the parameters the
@@ -85,7 +87,7 @@ protected:
     virtual void tickProductGui() {}
     virtual void attachToProcessor() {}
     // The in-editor menu follows the "Show Menu" parameter.
-    virtual void setMenuShown (bool /*shown*/) {}
+    virtual void setMenuShown (bool shown);
 
 private:
     void checkOpenGLCapability();
@@ -98,6 +100,7 @@ private:
     TsOglComponent m_surface;
     juce::Array<TsJuceControl*> m_boundControls;
     std::unique_ptr<juce::Label> m_noOpenGLMessage;
+    std::unique_ptr<TsJuceMenu> m_menu;
     std::atomic<bool> m_bTimerStarted { false };
     juce::StringArray m_profileLines;
 

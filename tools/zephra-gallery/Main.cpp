@@ -1,5 +1,6 @@
-// Opens the gallery of editor controls in a window and writes what OpenGL drew to a PNG file.
-//   zephra-gallery OUT.png
+// Opens the gallery of editor controls in a window and writes what OpenGL drew to a PNG file; with
+// --menu, the in-editor menu is open over it.
+//   zephra-gallery [--menu] OUT.png
 #include "dsp/downmix/ZephraDownmixProcessor.h"
 #include "tools/common/XlibThreads.h"
 #include "tools/zephra-gallery/GalleryEditor.h"
@@ -9,12 +10,13 @@
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const bool withMenu = argc == 3 && juce::String (argv[1]) == "--menu";
+    if (argc != 2 && ! withMenu)
     {
-        std::fprintf (stderr, "usage: zephra-gallery OUT.png\n");
+        std::fprintf (stderr, "usage: zephra-gallery [--menu] OUT.png\n");
         return 2;
     }
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]);
 
     prepareXlibForThreads();
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -22,6 +24,8 @@ int main (int argc, char** argv)
     auto editor = std::make_unique<GalleryEditor> (processor);
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);
+    if (withMenu)
+        processor.setParameterInternal (processor.getShowMenuParameterIndex(), 1.0f, false, false, false, false);
 
     int result = 1;
     std::thread grabber ([&] {
