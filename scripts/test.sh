@@ -16,8 +16,11 @@ scripts/build.sh asan
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 (cd build-asan && ctest --output-on-failure -R 'core|processor|fuzz')
-# Mesa's llvmpipe frees with free() what its LLVM allocated with new; that mismatch is not ours.
-(cd build-asan && ASAN_OPTIONS=$ASAN_OPTIONS:alloc_dealloc_mismatch=0 xvfb-run -a ctest --output-on-failure -R '^(gl|editor-without-gl)$')
+# The editor suites also look for leaks (the hundred openings among them). Mesa's llvmpipe frees
+# with free() what its LLVM allocated with new; that mismatch, and what Mesa and JUCE's OpenGL
+# context keep until exit, are not ours.
+(cd build-asan && ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:alloc_dealloc_mismatch=0 \
+    LSAN_OPTIONS=suppressions=$root/tests/lsan-suppressions.txt xvfb-run -a ctest --output-on-failure -R '^(gl|editor-without-gl)$')
 
 scripts/build.sh tsan
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

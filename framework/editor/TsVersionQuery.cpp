@@ -22,7 +22,7 @@ void TsVersionQuery::giveUp()
 void TsVersionQuery::start (const juce::URL& address, std::function<void (const juce::String&)> answered)
 {
     giveUp();
-    m_address = address;
+    m_address = address.toString (true);
     m_answered = std::move (answered);
     startThread();
 }
@@ -41,7 +41,7 @@ void TsVersionQuery::run()
 
 juce::String TsVersionQuery::download()
 {
-    juce::WebInputStream stream (m_address, false);
+    juce::WebInputStream stream (juce::URL (m_address), false);
     stream.withConnectionTimeout (connectionTimeoutMs);
     {
         const juce::ScopedLock publishing (m_streamLock);

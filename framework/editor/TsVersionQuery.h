@@ -25,7 +25,8 @@ private:
     void run() override;
     juce::String download();
 
-    juce::URL m_address;
+    // Kept as text: JUCE's URL assignment copies an empty post-data block through a null pointer.
+    juce::String m_address;
     std::function<void (const juce::String&)> m_answered;
     juce::CriticalSection m_streamLock;
     juce::WebInputStream* m_stream = nullptr;
