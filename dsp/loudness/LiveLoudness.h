@@ -1,0 +1,66 @@
+#pragma once
+
+#include "LoudnessMeter.h"
+#include "SampleQueue.h"
+#include "StereoCorrelation.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+// Momentary and short-term loudness of the routed surround input and of the stereo output, and the
+// output's phase correlation, for the editor. libebur128 allocates as it goes, so the audio thread
+// only copies its blocks into lock-free queues; a worker thread measures them and publishes the
+// figures as atomics.
+class LiveLoudness : private juce::Thread
+{
+public:
+    static constexpr int maxInputs = 8;
+
+    // LUFS, minus infinity for silence; correlation -1 .. +1.
+    struct Reading
+    {
+        float inputMomentary, inputShortTerm, outputMomentary, outputShortTerm, outputCorrelation;
+        float momentaryDelta() const noexcept { return outputMomentary - inputMomentary; }
+        float shortTermDelta() const noexcept { return outputShortTerm - inputShortTerm; }
+    };
+
+    LiveLoudness();
+    ~LiveLoudness() override;
+
+    // [message thread, audio stopped] The input's width (channels in the internal order L, R, C,
+    // LFE, Ls, Rs, Lsr, Rsr) and the rate; the figures start again.
+    void prepare (double sampleRate, int numInputs) noexcept;
+    // [message thread] Starts the worker if it is not running yet.
+    void start();
+
+    // [audio thread] Forget what was measured so far.
+    void restart() noexcept { wantedGeneration.fetch_add (1, std::memory_order_relaxed); }
+    void pushInput (const float* const* channels, int numChannels, int numSamples) noexcept;
+    // Fewer than two channels measure as silence.
+    void pushOutput (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // [any thread]
+    Reading read() const noexcept;
+
+private:
+    void run() override;
+    void measureQueued();
+    void startAgain();
+    void publish();
+
+    SampleQueue inputQueue, outputQueue;
+    juce::AudioBuffer<float> chunk;
+
+    std::atomic<double> preparedRate { 0.0 };
+    std::atomic<int> preparedInputs { 0 };
+    std::atomic<std::uint32_t> wantedGeneration { 0 };
+    std::uint32_t measuredGeneration = 0;
+
+    // [worker]
+    std::unique_ptr<LoudnessMeter> inputMeter, outputMeter;
+    std::unique_ptr<StereoCorrelation> correlation;
+
+    std::atomic<float> inputMomentary, inputShortTerm, outputMomentary, outputShortTerm, outputCorrelation { 0.0f };
+};
