@@ -43,6 +43,8 @@ public:
 
     // [any thread]
     Reading read() const noexcept;
+    // [any thread] Whether blocks still wait for the worker.
+    bool hasQueued() const noexcept { return inputQueue.getNumReady() > 0 || outputQueue.getNumReady() > 0; }
 
 private:
     void run() override;

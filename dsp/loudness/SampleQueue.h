@@ -14,6 +14,8 @@ public:
 
     // [reader] Moves up to into.getNumSamples() samples into `into`; returns how many.
     int pop (juce::AudioBuffer<float>& into) noexcept;
+    // [any thread]
+    int getNumReady() const noexcept { return fifo.getNumReady(); }
     // [reader] Drops all that is waiting.
     void discard() noexcept;
 
