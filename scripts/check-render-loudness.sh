@@ -40,7 +40,7 @@ mkdir -p batch && cp scene71.wav batch/first.wav && cp scene71.wav batch/third.w
 rc=$?
 if [ $rc -eq 1 ] && [ -s out/first.wav ] && [ -s out/third.wav ] && [ ! -e out/second.wav ] \
    && [ "$(grep -c '^FAIL .*second.wav: not a readable' batch.txt)" -eq 1 ] && [ "$(grep -c '^ok ' batch.txt)" -eq 2 ] \
-   && [ -s reports/first.json ] && [ -s reports/third.json ] && [ ! -e reports/second.json ] && [ ! -s batch-err.txt ]; then
+   && [ -s reports/first.wav.json ] && [ -s reports/third.wav.json ] && [ ! -e reports/second.wav.json ] && [ ! -s batch-err.txt ]; then
     echo "ok   batch with a corrupt file: $(tr '\n' '|' < batch.txt)"
 else
     echo "FAIL batch with a corrupt file: exit $rc, $(ls out reports 2>&1 | tr '\n' ' '), stdout: $(cat batch.txt), stderr: $(cat batch-err.txt)"; failed=1

@@ -12,17 +12,14 @@ constexpr int drainIntervalMs = 20;
 // The correlation follows about as fast as the momentary loudness.
 constexpr double correlationSeconds = 0.4;
 constexpr float silence = -std::numeric_limits<float>::infinity();
+constexpr auto relaxed = std::memory_order_relaxed;
 } // namespace
 
-LiveLoudness::LiveLoudness()
-    : juce::Thread ("Loudness"),
-      inputQueue (maxInputs, queueCapacity),
-      outputQueue (2, queueCapacity),
-      chunk (maxInputs, chunkLength),
-      inputMomentary (silence),
-      inputShortTerm (silence),
-      outputMomentary (silence),
-      outputShortTerm (silence)
+LiveLoudness::Side::Side (int numChannels) : queue (numChannels, queueCapacity), momentary (silence), shortTerm (silence)
+{
+}
+
+LiveLoudness::LiveLoudness() : juce::Thread ("Loudness"), chunk (maxInputs, chunkLength)
 {
 }
 
@@ -33,8 +30,8 @@ LiveLoudness::~LiveLoudness()
 
 void LiveLoudness::prepare (double sampleRate, int numInputs) noexcept
 {
-    preparedRate.store (sampleRate, std::memory_order_relaxed);
-    preparedInputs.store (juce::jlimit (0, maxInputs, numInputs), std::memory_order_relaxed);
+    preparedRate.store (sampleRate, relaxed);
+    preparedInputs.store (juce::jlimit (0, maxInputs, numInputs), relaxed);
     restart();
 }
 
@@ -46,19 +43,18 @@ void LiveLoudness::start()
 
 void LiveLoudness::pushInput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    inputQueue.push (channels, numChannels, numSamples);
+    input.queue.push (channels, numChannels, numSamples);
 }
 
 void LiveLoudness::pushOutput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    outputQueue.push (channels, numChannels >= 2 ? 2 : 0, numSamples);
+    output.queue.push (channels, numChannels >= 2 ? 2 : 0, numSamples);
 }
 
 LiveLoudness::Reading LiveLoudness::read() const noexcept
 {
-    constexpr auto relaxed = std::memory_order_relaxed;
-    return { inputMomentary.load (relaxed), inputShortTerm.load (relaxed), outputMomentary.load (relaxed),
-             outputShortTerm.load (relaxed), outputCorrelation.load (relaxed) };
+    return { input.momentary.load (relaxed), input.shortTerm.load (relaxed), output.momentary.load (relaxed),
+             output.shortTerm.load (relaxed), output.phaseCorrelation.load (relaxed) };
 }
 
 void LiveLoudness::run()
@@ -70,53 +66,76 @@ void LiveLoudness::run()
     }
 }
 
-void LiveLoudness::startAgain()
-{
-    measuredGeneration = wantedGeneration.load (std::memory_order_relaxed);
-    // Whatever waits was queued before the request.
-    inputQueue.discard();
-    outputQueue.discard();
-
-    inputMeter.reset();
-    outputMeter.reset();
-    const double rate = preparedRate.load (std::memory_order_relaxed);
-    const int inputs = preparedInputs.load (std::memory_order_relaxed);
-    if (rate > 0.0 && inputs > 0)
-    {
-        std::vector<int> inputTypes (static_cast<size_t> (inputs));
-        std::iota (inputTypes.begin(), inputTypes.end(), 0);
-        inputMeter = std::make_unique<LoudnessMeter> (inputTypes, rate, LoudnessMeter::Scope::live);
-        outputMeter = std::make_unique<LoudnessMeter> (std::vector<int> { 0, 1 }, rate, LoudnessMeter::Scope::live);
-    }
-    correlation = std::make_unique<StereoCorrelation> (rate, correlationSeconds);
-    for (auto* figure : { &inputMomentary, &inputShortTerm, &outputMomentary, &outputShortTerm })
-        figure->store (silence, std::memory_order_relaxed);
-    outputCorrelation.store (0.0f, std::memory_order_relaxed);
-}
-
 void LiveLoudness::measureQueued()
 {
-    if (measuredGeneration != wantedGeneration.load (std::memory_order_relaxed) || correlation == nullptr)
+    if (! measuring || measuredGeneration != wantedGeneration.load (relaxed))
         startAgain();
-    if (inputMeter == nullptr)
+    if (input.meter == nullptr)
         return;
-
-    while (const int count = inputQueue.pop (chunk))
-        inputMeter->add (chunk.getArrayOfReadPointers(), count);
-    while (const int count = outputQueue.pop (chunk))
-    {
-        outputMeter->add (chunk.getArrayOfReadPointers(), count);
-        correlation->add (chunk.getReadPointer (0), chunk.getReadPointer (1), count);
-    }
-    publish();
+    drain (input);
+    drain (output);
 }
 
-void LiveLoudness::publish()
+void LiveLoudness::startAgain()
 {
-    constexpr auto relaxed = std::memory_order_relaxed;
-    inputMomentary.store (static_cast<float> (inputMeter->momentary()), relaxed);
-    inputShortTerm.store (static_cast<float> (inputMeter->shortTerm()), relaxed);
-    outputMomentary.store (static_cast<float> (outputMeter->momentary()), relaxed);
-    outputShortTerm.store (static_cast<float> (outputMeter->shortTerm()), relaxed);
-    outputCorrelation.store (static_cast<float> (correlation->value()), relaxed);
+    measuring = true;
+    measuredGeneration = wantedGeneration.load (relaxed);
+    const double rate = preparedRate.load (relaxed);
+    const int inputs = preparedInputs.load (relaxed);
+    const bool prepared = rate > 0.0 && inputs > 0;
+
+    std::vector<int> inputTypes (static_cast<size_t> (inputs));
+    std::iota (inputTypes.begin(), inputTypes.end(), 0);
+    hopLength = static_cast<int> (rate / 10.0);
+    for (auto* side : { &input, &output })
+    {
+        // Whatever waits was queued before the request.
+        side->queue.discard();
+        side->meter.reset();
+        try
+        {
+            if (prepared)
+                side->meter = std::make_unique<LoudnessMeter> (side == &input ? inputTypes : std::vector<int> { 0, 1 }, rate,
+                                                               LoudnessMeter::Scope::live);
+        }
+        catch (const std::exception&)
+        {
+            // A rate libebur128 cannot take, or no memory: the figures stay silent.
+            input.meter.reset();
+        }
+        side->untilPublished = hopLength;
+        side->momentary.store (silence, relaxed);
+        side->shortTerm.store (silence, relaxed);
+        side->phaseCorrelation.store (0.0f, relaxed);
+    }
+    output.correlation = std::make_unique<StereoCorrelation> (rate, correlationSeconds);
+}
+
+void LiveLoudness::drain (Side& side)
+{
+    // In pieces that end on the 100 ms marks, where the figures are read.
+    for (;;)
+    {
+        juce::AudioBuffer<float> piece (chunk.getArrayOfWritePointers(), chunk.getNumChannels(), std::min (chunkLength, side.untilPublished));
+        const int count = side.queue.pop (piece);
+        if (count == 0)
+            return;
+        side.meter->add (piece.getArrayOfReadPointers(), count);
+        if (side.correlation != nullptr)
+            side.correlation->add (piece.getReadPointer (0), piece.getReadPointer (1), count);
+        side.untilPublished -= count;
+        if (side.untilPublished == 0)
+        {
+            publish (side);
+            side.untilPublished = hopLength;
+        }
+    }
+}
+
+void LiveLoudness::publish (Side& side)
+{
+    side.momentary.store (static_cast<float> (side.meter->momentary()), relaxed);
+    side.shortTerm.store (static_cast<float> (side.meter->shortTerm()), relaxed);
+    if (side.correlation != nullptr)
+        side.phaseCorrelation.store (static_cast<float> (side.correlation->value()), relaxed);
 }

@@ -10,9 +10,9 @@
 #include <memory>
 
 // Momentary and short-term loudness of the routed surround input and of the stereo output, and the
-// output's phase correlation, for the editor. libebur128 allocates as it goes, so the audio thread
-// only copies its blocks into lock-free queues; a worker thread measures them and publishes the
-// figures as atomics.
+// output's phase correlation, for the editor. libebur128 allocates in some modes and each reading
+// sums its whole window, so the audio thread only copies its blocks into lock-free queues; a worker
+// thread measures them and publishes the figures as atomics every 100 ms of audio.
 class LiveLoudness : private juce::Thread
 {
 public:
@@ -44,25 +44,34 @@ public:
     // [any thread]
     Reading read() const noexcept;
     // [any thread] Whether blocks still wait for the worker.
-    bool hasQueued() const noexcept { return inputQueue.getNumReady() > 0 || outputQueue.getNumReady() > 0; }
+    bool hasQueued() const noexcept { return input.queue.getNumReady() > 0 || output.queue.getNumReady() > 0; }
 
 private:
+    // One measured signal: its queue, its meter (worker) and its published figures.
+    struct Side
+    {
+        explicit Side (int numChannels);
+
+        SampleQueue queue;
+        std::unique_ptr<LoudnessMeter> meter;
+        std::unique_ptr<StereoCorrelation> correlation; // the output only
+        int untilPublished = 0;
+        std::atomic<float> momentary, shortTerm, phaseCorrelation { 0.0f };
+    };
+
     void run() override;
     void measureQueued();
     void startAgain();
-    void publish();
+    void drain (Side& side);
+    static void publish (Side& side);
 
-    SampleQueue inputQueue, outputQueue;
+    Side input { maxInputs }, output { 2 };
     juce::AudioBuffer<float> chunk;
+    int hopLength = 0;
 
     std::atomic<double> preparedRate { 0.0 };
     std::atomic<int> preparedInputs { 0 };
     std::atomic<std::uint32_t> wantedGeneration { 0 };
     std::uint32_t measuredGeneration = 0;
-
-    // [worker]
-    std::unique_ptr<LoudnessMeter> inputMeter, outputMeter;
-    std::unique_ptr<StereoCorrelation> correlation;
-
-    std::atomic<float> inputMomentary, inputShortTerm, outputMomentary, outputShortTerm, outputCorrelation { 0.0f };
+    bool measuring = false;
 };

@@ -24,8 +24,19 @@ int libraryChannel (int channelType) noexcept
 int modeFor (LoudnessMeter::Scope scope) noexcept
 {
     return scope == LoudnessMeter::Scope::live
-               ? EBUR128_MODE_S
+               ? EBUR128_MODE_M
                : EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
+}
+
+// libebur128's conversion between a K-weighted mean square and LUFS.
+double energyOf (double loudness) noexcept
+{
+    return std::isfinite (loudness) ? std::pow (10.0, (loudness + 0.691) / 10.0) : 0.0;
+}
+
+double loudnessOf (double energy) noexcept
+{
+    return energy > 0.0 ? 10.0 * std::log10 (energy) - 0.691 : minusInfinity;
 }
 
 double figure (int (*query) (ebur128_state*, double*), ebur128_state* state)
@@ -47,6 +58,8 @@ LoudnessMeter::LoudnessMeter (const std::vector<int>& types, double rate, Scope 
       hopLength (std::max (1, static_cast<int> (std::lround (rate / 10.0)))),
       state (openState()),
       interleaved (static_cast<size_t> (hopLength) * types.size()),
+      latestMomentary (minusInfinity),
+      latestShortTerm (minusInfinity),
       highestMomentary (minusInfinity),
       highestShortTerm (minusInfinity)
 {
@@ -85,27 +98,41 @@ void LoudnessMeter::add (const float* const* channels, int numSamples)
         filledInHop += count;
         if (filledInHop == hopLength)
         {
-            takeMaxima();
+            takeWindows();
             filledInHop = 0;
         }
     }
 }
 
-void LoudnessMeter::takeMaxima()
+void LoudnessMeter::takeWindows()
 {
-    highestMomentary = std::max (highestMomentary, momentary());
-    highestShortTerm = std::max (highestShortTerm, shortTerm());
+    double step = minusInfinity;
+    ebur128_loudness_window (state.get(), 100, &step);
+    newestStep = (newestStep + 1) % shortTermSteps;
+    stepEnergies[static_cast<size_t> (newestStep)] = energyOf (step);
+
+    double momentaryEnergy = 0.0, shortTermEnergy = 0.0;
+    for (int age = 0; age < shortTermSteps; ++age)
+    {
+        const double energy = stepEnergies[static_cast<size_t> ((newestStep - age + shortTermSteps) % shortTermSteps)];
+        shortTermEnergy += energy;
+        if (age < momentarySteps)
+            momentaryEnergy += energy;
+    }
+    latestMomentary = loudnessOf (momentaryEnergy / momentarySteps);
+    latestShortTerm = loudnessOf (shortTermEnergy / shortTermSteps);
+    highestMomentary = std::max (highestMomentary, latestMomentary);
+    highestShortTerm = std::max (highestShortTerm, latestShortTerm);
 }
 
 void LoudnessMeter::reset()
 {
     state = openState();
     filledInHop = 0;
-    highestMomentary = highestShortTerm = minusInfinity;
+    stepEnergies.fill (0.0);
+    latestMomentary = latestShortTerm = highestMomentary = highestShortTerm = minusInfinity;
 }
 
-double LoudnessMeter::momentary() const { return figure (ebur128_loudness_momentary, state.get()); }
-double LoudnessMeter::shortTerm() const { return figure (ebur128_loudness_shortterm, state.get()); }
 double LoudnessMeter::integrated() const { return figure (ebur128_loudness_global, state.get()); }
 double LoudnessMeter::range() const { return figure (ebur128_loudness_range, state.get()); }
 

@@ -2,6 +2,7 @@
 
 #include <ebur128.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -23,18 +24,20 @@ public:
     LoudnessMeter (const LoudnessMeter&) = delete;
     LoudnessMeter& operator= (const LoudnessMeter&) = delete;
 
-    // Planar samples, one pointer per channel type given at construction. The maxima are taken
-    // every 100 ms of signal.
+    // Planar samples, one pointer per channel type given at construction. The momentary and
+    // short-term loudness are taken at every 100 ms mark of the signal.
     void add (const float* const* channels, int numSamples);
     void reset();
 
     int getNumChannels() const noexcept { return static_cast<int> (channelTypes.size()); }
 
     // LUFS (LU for the range); minus infinity where nothing is above the gate or nothing was fed.
-    double momentary() const;
-    double shortTerm() const;
+    // The sliding windows as of the latest 100 ms mark.
+    double momentary() const noexcept { return latestMomentary; }
+    double shortTerm() const noexcept { return latestShortTerm; }
     double integrated() const;
     double range() const;
+    // Programme scope only.
     double maxMomentary() const noexcept { return highestMomentary; }
     double maxShortTerm() const noexcept { return highestShortTerm; }
     // dBTP of one channel; minus infinity for silence.
@@ -48,7 +51,11 @@ private:
 
     using State = std::unique_ptr<ebur128_state, Release>;
     State openState() const;
-    void takeMaxima();
+    void takeWindows();
+
+    // The last 3 s in 100 ms steps, as mean-square energies: the sliding windows sum these instead
+    // of asking libebur128 to sum 3 s of samples at every step.
+    static constexpr int shortTermSteps = 30, momentarySteps = 4;
 
     const std::vector<int> channelTypes;
     const double sampleRate;
@@ -57,5 +64,7 @@ private:
     State state;
     std::vector<float> interleaved;
     int filledInHop = 0;
-    double highestMomentary, highestShortTerm;
+    std::array<double, shortTermSteps> stepEnergies {};
+    int newestStep = 0;
+    double latestMomentary, latestShortTerm, highestMomentary, highestShortTerm;
 };

@@ -15,7 +15,7 @@ RenderRequest requestFor (const RenderRequest& batch, const juce::File& input)
     request.input = input;
     request.output = batch.outputFolder.getChildFile (input.getFileName());
     if (batch.report != juce::File())
-        request.report = batch.report.getChildFile (input.getFileNameWithoutExtension() + ".json");
+        request.report = batch.report.getChildFile (input.getFileName() + ".json");
     return request;
 }
 

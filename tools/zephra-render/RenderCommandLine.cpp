@@ -88,6 +88,8 @@ bool checkCombinations (const RenderRequest& request, bool truePeakLimitGiven, b
         error = "--true-peak-limit goes with --match-loudness or --target-loudness";
     else if (jobsGiven && ! request.isBatch())
         error = "-j goes with --output-dir";
+    else if (request.isBatch() && request.savedPreset != juce::File())
+        error = "--save-preset goes with one INPUT and OUTPUT, not with --output-dir";
     return error.isEmpty();
 }
 } // namespace
@@ -246,7 +248,7 @@ juce::String usage()
            "batch: zephra-render [options] --output-dir DIR INPUT... [Key=value ...]\n"
            "  --output-dir DIR each INPUT is written to DIR under its own file name; one line per file\n"
            "  -j N, --jobs N   files rendered at once (default: one per core)\n"
-           "  --report FOLDER  in a batch, one report per input: FOLDER/<input name>.json\n"
+           "  --report FOLDER  in a batch, one report per input: FOLDER/<input file name>.json\n"
            "  The exit status is 1 when any file failed; the others are still written.\n"
            "  --help           this text\n"
            "\n"
