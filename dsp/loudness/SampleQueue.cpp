@@ -1,8 +1,10 @@
 #include "SampleQueue.h"
 
-SampleQueue::SampleQueue (int numChannels, int capacity) : fifo (capacity), storage (numChannels, capacity)
+SampleQueue::SampleQueue (int numChannels, int capacity)
+    : fifo (capacity), storage (numChannels, capacity), channelData (storage.getArrayOfWritePointers()), numStored (numChannels)
 {
-    storage.clear();
+    for (int channel = 0; channel < numStored; ++channel)
+        juce::FloatVectorOperations::clear (channelData[channel], capacity);
 }
 
 bool SampleQueue::push (const float* const* channels, int numChannels, int numSamples) noexcept
@@ -13,12 +15,12 @@ bool SampleQueue::push (const float* const* channels, int numChannels, int numSa
     const auto write = fifo.write (numSamples);
     const auto copy = [&] (int target, int count, int offset)
     {
-        for (int channel = 0; channel < storage.getNumChannels(); ++channel)
+        for (int channel = 0; channel < numStored; ++channel)
         {
             if (channel < numChannels)
-                storage.copyFrom (channel, target, channels[channel] + offset, count);
+                juce::FloatVectorOperations::copy (channelData[channel] + target, channels[channel] + offset, count);
             else
-                storage.clear (channel, target, count);
+                juce::FloatVectorOperations::clear (channelData[channel] + target, count);
         }
     };
     if (write.blockSize1 > 0)
@@ -31,13 +33,12 @@ bool SampleQueue::push (const float* const* channels, int numChannels, int numSa
 int SampleQueue::pop (juce::AudioBuffer<float>& into) noexcept
 {
     const auto read = fifo.read (std::min (fifo.getNumReady(), into.getNumSamples()));
-    const int channels = std::min (into.getNumChannels(), storage.getNumChannels());
+    const int channels = std::min (into.getNumChannels(), numStored);
     for (int channel = 0; channel < channels; ++channel)
     {
-        if (read.blockSize1 > 0)
-            into.copyFrom (channel, 0, storage, channel, read.startIndex1, read.blockSize1);
-        if (read.blockSize2 > 0)
-            into.copyFrom (channel, read.blockSize1, storage, channel, read.startIndex2, read.blockSize2);
+        float* target = into.getWritePointer (channel);
+        juce::FloatVectorOperations::copy (target, channelData[channel] + read.startIndex1, read.blockSize1);
+        juce::FloatVectorOperations::copy (target + read.blockSize1, channelData[channel] + read.startIndex2, read.blockSize2);
     }
     return read.blockSize1 + read.blockSize2;
 }

@@ -22,4 +22,8 @@ public:
 private:
     juce::AbstractFifo fifo;
     juce::AudioBuffer<float> storage;
+    // Both threads address the samples through these only: AudioBuffer's own copy and clear
+    // methods also write its "is clear" flag, which the two threads would then share.
+    float* const* const channelData;
+    const int numStored;
 };
