@@ -32,6 +32,10 @@ set(ZEPHRA_SOURCES
     dsp/downmix/MonitorCrossfade.cpp
     dsp/downmix/SurroundDelays.cpp
     dsp/downmix/ZephraDownmixProcessor.cpp
+    dsp/loudness/LiveLoudness.cpp
+    dsp/loudness/LoudnessMeter.cpp
+    dsp/loudness/SampleQueue.cpp
+    dsp/loudness/StereoCorrelation.cpp
     dsp/spectral/BassfoldAlgo.cpp
     dsp/spectral/BassfoldKernels.cpp
     dsp/spectral/BassfoldTimeDomain.cpp
@@ -69,6 +73,7 @@ target_link_libraries(ZephraDownmix
         juce::juce_dsp
     PUBLIC
         PkgConfig::FLAC
+        PkgConfig::EBUR128
         juce::juce_recommended_config_flags)
 
 # Consumers (tests, tools, benchmarks) compile against the same module configuration without

@@ -54,6 +54,12 @@ refuse "broken preset"       "not a readable"   --preset junk.nap scene71.wav ex
 refuse "foreign preset"      "not a readable"   --preset state.nap scene71.wav existing.wav
 refuse "other product"       "another product"  --preset other.nap scene71.wav existing.wav
 refuse "preset over audio"   "ends in .nap"     --save-preset existing.wav scene71.wav out.wav
+refuse "two loudness goals"  "exclude each other" --match-loudness --target-loudness -23 scene71.wav existing.wav
+refuse "limit without goal"  "goes with --match" --true-peak-limit -2 scene71.wav existing.wav
+refuse "loudness not a number" "takes a number" --target-loudness loud scene71.wav existing.wav
+refuse "jobs without batch"  "-j goes with"     -j 2 scene71.wav existing.wav
+refuse "no batch inputs"     "at least one INPUT" --output-dir . TrimMSC=-3dB
+refuse "batch report file"   "names a folder"   --output-dir out --report r.json scene71.wav
 
 # A saved preset renders what the settings it was saved with render; Key=value overrides a preset.
 same() { # label, file a, file b

@@ -10,6 +10,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build ccache pkg-config git \
     juce-modules-source fst-dev \
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
-    libxcursor-dev libxext-dev libxtst-dev libgl-dev libflac-dev \
+    libxcursor-dev libxext-dev libxtst-dev libgl-dev libflac-dev libebur128-dev \
     libgtest-dev googletest libbenchmark-dev libfftw3-dev \
-    xvfb xauth mesa-utils lilv-utils > /dev/null
+    xvfb xauth mesa-utils lilv-utils python3 > /dev/null

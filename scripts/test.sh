@@ -24,7 +24,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 scripts/build.sh tsan
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-build-tsan/tests/zephra_processor_tests --gtest_filter='*Concurrent*:*WhileAudioRuns*:DelaySeek.*:ProcessLog.*'
+build-tsan/tests/zephra_processor_tests --gtest_filter='*Concurrent*:*WhileAudioRuns*:DelaySeek.*:ProcessLog.*:LiveLoudness.*'
 build-tsan/tests/zephra_core_tests --gtest_filter='*Concurrent*:*WhileProcessing*:Haze.*:TsSharedLock.*:LevelMeter.*'
 # The editor's render thread against the message, audio and automation threads. Mesa's llvmpipe and
 # its shader JIT are not instrumented: their own threads and locks are theirs (and lock-order checks

@@ -11,8 +11,24 @@ thread_local bool countingAllocationsHere = false;
 namespace zephra::test
 {
 std::atomic<int> countedAllocations { 0 };
+std::atomic<int> countedMallocs { 0 };
 void countAllocationsOnThisThread (bool counting) noexcept { countingAllocationsHere = counting; }
 } // namespace zephra::test
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+bool zephra::test::countsMalloc() noexcept { return false; }
+#else
+bool zephra::test::countsMalloc() noexcept { return true; }
+
+// Every malloc of the process comes here first; glibc's own allocator does the work.
+extern "C" void* __libc_malloc (std::size_t size);
+extern "C" void* malloc (std::size_t size)
+{
+    if (countingAllocationsHere)
+        ++zephra::test::countedMallocs;
+    return __libc_malloc (size);
+}
+#endif
 
 using zephra::test::countedAllocations;
 

@@ -1,6 +1,7 @@
 #include "AllocationCounting.h"
 #include "ProcessorTestSupport.h"
 #include "dsp/downmix/DownmixParameterIndex.h"
+#include "dsp/loudness/LoudnessMeter.h"
 
 #include <thread>
 
@@ -13,6 +14,9 @@ struct AllocationCounter
     ~AllocationCounter() { zephra::test::countAllocationsOnThisThread (false); }
     int count() const { return zephra::test::countedAllocations.load(); }
 };
+
+// Keeps the readings from being optimised away.
+volatile double readingSink = 0.0;
 } // namespace
 
 using namespace zephra::test;
@@ -96,4 +100,46 @@ TEST (Allocation, BassFoldModesAndKernelRedesignsOnTheAudioThreadAllocateNothing
 
         EXPECT_EQ (allocations, 0) << "mode " << mode;
     }
+}
+
+// libebur128 is C: its allocations go to malloc. The live meter (momentary and short-term) takes
+// nothing per block, the gated integrated loudness takes memory as it goes; the plug-in still runs
+// both on its worker, as each reading sums a whole window.
+TEST (Allocation, LibEbur128LiveMeterTakesNoMemoryPerBlockTheGatedOneDoes)
+{
+    if (! countsMalloc())
+        GTEST_SKIP() << "a sanitizer owns malloc";
+
+    const std::vector<int> stereo { 0, 1 };
+    juce::AudioBuffer<float> block (2, 512);
+    juce::Random random (5);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            block.setSample (channel, i, random.nextFloat() - 0.5f);
+
+    const auto mallocsOver = [&] (LoudnessMeter& meter)
+    {
+        meter.add (block.getArrayOfReadPointers(), 512); // warmed up
+        const AllocationCounter counter;
+        countedMallocs = 0;
+        for (int b = 0; b < 400; ++b)
+        {
+            meter.add (block.getArrayOfReadPointers(), 512);
+            readingSink += meter.momentary() + meter.shortTerm();
+        }
+        return countedMallocs.load() + counter.count();
+    };
+
+    LoudnessMeter live (stereo, 48000.0, LoudnessMeter::Scope::live);
+    EXPECT_EQ (mallocsOver (live), 0);
+
+    // The counter does see libebur128: its gated measurement without a histogram allocates per block.
+    ebur128_state* gated = ebur128_init (2, 48000, EBUR128_MODE_I);
+    std::vector<float> interleaved (1024, 0.25f);
+    const AllocationCounter counter;
+    countedMallocs = 0;
+    for (int b = 0; b < 100; ++b)
+        ebur128_add_frames_float (gated, interleaved.data(), 512);
+    EXPECT_GT (countedMallocs.load(), 0);
+    ebur128_destroy (&gated);
 }

@@ -132,6 +132,7 @@ void ZephraDownmixProcessor::prepareProduct (double sampleRate, int largestBlock
 {
     const int width = getRoutingChannelCount();
     haze.prepare();
+    liveLoudness.prepare (sampleRate, width);
     prepareEngine (sampleRate, width, largestBlock);
     bassFold.setSampleRate (getEngineSampleRate());
     bassFold.resetStreams();
@@ -551,6 +552,7 @@ ZephraDownmixProcessor::AnalysisConsumer ZephraDownmixProcessor::attachAnalysisC
         meters.clearAll();
         haze.getObserver().clear();
     }
+    liveLoudness.start();
     return analysisConsumers.attach();
 }
 
@@ -562,6 +564,7 @@ void ZephraDownmixProcessor::followAnalysisConsumers() noexcept
     if (analysisRunning && consumers.period != analysedPeriod)
     {
         haze.restart();
+        liveLoudness.restart();
         analysedPeriod = consumers.period;
     }
 }
@@ -602,8 +605,12 @@ void ZephraDownmixProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 
     // Meters show the processed downmix only; any other monitor feed reads as silence.
     if (analysisRunning)
-        meters.observeOutputs (buffer.getArrayOfReadPointers(), std::min (2, buffer.getNumChannels()), buffer.getNumSamples(),
-                               downmix && processed);
+    {
+        const int outputs = std::min (2, buffer.getNumChannels());
+        const bool shown = downmix && processed;
+        meters.observeOutputs (buffer.getArrayOfReadPointers(), outputs, buffer.getNumSamples(), shown);
+        liveLoudness.pushOutput (buffer.getArrayOfReadPointers(), shown ? outputs : 0, buffer.getNumSamples());
+    }
 }
 
 void ZephraDownmixProcessor::observeNodes (juce::AudioBuffer<float>& nodes)
@@ -634,7 +641,11 @@ void ZephraDownmixProcessor::applyInputSoloMuteAndPolarity (juce::AudioBuffer<fl
     }
 
     if (analysisRunning)
-        meters.observeInputs (buffer.getArrayOfReadPointers(), std::min (numInputs, buffer.getNumChannels()), buffer.getNumSamples());
+    {
+        const int observed = std::min (numInputs, buffer.getNumChannels());
+        meters.observeInputs (buffer.getArrayOfReadPointers(), observed, buffer.getNumSamples());
+        liveLoudness.pushInput (buffer.getArrayOfReadPointers(), observed, buffer.getNumSamples());
+    }
 
     // The plain surround input is heard as it comes, without polarity changes.
     if (! isMonitoringDownmix() && ! isMonitoringProcessed())

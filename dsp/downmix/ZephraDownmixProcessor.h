@@ -4,6 +4,7 @@
 #include "DownmixerAlgo.h"
 #include "DownmixMeters.h"
 #include "dsp/spectral/BassfoldAlgo.h"
+#include "dsp/loudness/LiveLoudness.h"
 #include "dsp/spectral/SpatialHazeObserver.h"
 #include "DownmixParameterTable.h"
 #include "MonitorCrossfade.h"
@@ -121,6 +122,9 @@ public:
     // [any thread] What the editor draws: the eighteen level meters and the spatial haze.
     DownmixMeters& getMeters() noexcept { return meters; }
     SpatialHazeAnalysis& getHazeAnalysis() noexcept { return haze; }
+    // [any thread] Loudness of the routed input and of the output, and the output's correlation;
+    // measured only while a consumer is attached.
+    const LiveLoudness& getLiveLoudness() const noexcept { return liveLoudness; }
     BassfoldAlgo& getBassFold() noexcept { return bassFold; }
 
 private:
@@ -160,6 +164,7 @@ private:
 
     DownmixMeters meters;
     SpatialHazeAnalysis haze;
+    LiveLoudness liveLoudness;
     AnalysisConsumers analysisConsumers;
     // [audio thread] Whether this block feeds the meters and the haze, and for which attachment.
     bool analysisRunning = false;

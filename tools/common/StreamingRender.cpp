@@ -9,7 +9,7 @@ void trackPeaks (const juce::AudioBuffer<float>& buffer, int numSamples, juce::A
 }
 } // namespace
 
-bool StreamingRender::run (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Channels& channels,
+bool StreamingRender::run (juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Channels& channels,
                            int blockSize, const Hooks& hooks, juce::String& error)
 {
     const int fileChannels = channels.inputSlots.size();
@@ -38,6 +38,8 @@ bool StreamingRender::run (juce::AudioFormatReader& reader, juce::AudioFormatWri
                 return false;
             }
             trackPeaks (fileBlock, available, inputPeaks);
+            if (hooks.inputRead)
+                hooks.inputRead (fileBlock, available);
             for (int channel = 0; channel < fileChannels; ++channel)
                 block.copyFrom (channels.inputSlots[channel], 0, fileBlock, channel, 0, available);
             read += available;
@@ -56,8 +58,10 @@ bool StreamingRender::run (juce::AudioFormatReader& reader, juce::AudioFormatWri
         for (int channel = 0; channel < outputChannels; ++channel)
             outputBlock.copyFrom (channel, 0, block, channels.outputSlots[channel], start, count);
         trackPeaks (outputBlock, count, outputPeaks);
+        if (hooks.outputWritten)
+            hooks.outputWritten (outputBlock, count);
 
-        if (! writer.writeFromAudioSampleBuffer (outputBlock, 0, count))
+        if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (outputBlock, 0, count))
         {
             error = "write error (disk full?)";
             return false;

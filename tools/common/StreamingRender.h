@@ -22,13 +22,16 @@ public:
         std::function<void (juce::AudioBuffer<float>&)> process;
         std::function<int()> latency;   // asked after the first block (some wrappers only know it then)
         std::function<void (juce::int64 done, juce::int64 total)> progress; // optional
+        // Optional: each block of the file as read and of the output as written, in file channels.
+        std::function<void (const juce::AudioBuffer<float>&, int numSamples)> inputRead, outputWritten;
     };
 
     // Linear peaks per file channel, filled by run().
     juce::Array<float> inputPeaks, outputPeaks;
 
-    // False with a one-line reason when reading or writing fails.
-    bool run (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Channels& channels, int blockSize,
+    // False with a one-line reason when reading or writing fails. Without a writer the output is
+    // only passed to the hooks.
+    bool run (juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Channels& channels, int blockSize,
               const Hooks& hooks, juce::String& error);
 };
 

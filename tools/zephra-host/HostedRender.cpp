@@ -119,7 +119,7 @@ int run (const juce::StringArray& arguments)
     channels.outputSlots.addArray ({ 0, 1 });
 
     StreamingRender streaming;
-    const bool rendered = streaming.run (*reader, writer.writer(), channels, blockSize, hooks, error);
+    const bool rendered = streaming.run (*reader, &writer.writer(), channels, blockSize, hooks, error);
     plugin->releaseResources();
     if (! rendered || ! writer.commit (error))
         return fail (error);

@@ -1,4 +1,5 @@
 #include "DownmixRenderJob.h"
+#include "dsp/downmix/DownmixScales.h"
 #include "dsp/downmix/DownmixVocabulary.h"
 #include "framework/processor/TsJuceChannelUser.h"
 #include "framework/processor/TsSelector.h"
@@ -206,22 +207,85 @@ juce::String DownmixRenderJob::seekDelays (juce::AudioFormatReader& reader)
         if (value == before[i])
             continue;
         settings.add ({ index, value });
+        foundDelays.add ({ juce::String (processor->getParameterName (index)).upToFirstOccurrenceOf (" ", false, false),
+                           static_cast<double> (DownmixScales::delayToMs (value)) });
         found.add (processor->getParameterName (index) + " " + processor->getParameterText (index));
     }
     return found.isEmpty() ? "delay seek: no delay found" : "delay seek found: " + found.joinIntoString (", ");
 }
 
-bool DownmixRenderJob::render (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, juce::String& error)
+bool DownmixRenderJob::render (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer,
+                               const std::function<void (const juce::String&)>& say, juce::String& error)
+{
+    loudness.reset();
+    if (request.changesLoudness())
+        return renderMatched (reader, writer, say, error);
+    if (! request.measuresLoudness())
+        return renderPass (reader, &writer, nullptr, false, 1.0f, "rendering", error);
+
+    LoudnessPass pass (inputSide(), outputSide(), sampleRate);
+    if (! renderPass (reader, &writer, &pass, true, 1.0f, "rendering", error))
+        return false;
+    loudness = RenderLoudness { pass.inputFigures(), pass.outputFigures(), pass.outputCorrelation(), std::nullopt, request.truePeakLimit };
+    return true;
+}
+
+bool DownmixRenderJob::renderMatched (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer,
+                                      const std::function<void (const juce::String&)>& say, juce::String& error)
+{
+    // Two passes over the file: what the render gives, then the render with the gain.
+    LoudnessPass measured (inputSide(), outputSide(), sampleRate);
+    if (! renderPass (reader, nullptr, &measured, true, 1.0f, "measuring", error))
+        return false;
+
+    const auto input = measured.inputFigures();
+    const auto output = measured.outputFigures();
+    const double target = request.targetLoudness.value_or (input.integrated);
+    if (! std::isfinite (target))
+    {
+        error = "the input is silent (below the loudness gate): there is no loudness to match";
+        return false;
+    }
+    if (! std::isfinite (output.integrated))
+    {
+        error = "the output is silent (below the loudness gate): no gain reaches " + loudnessText (target) + " LUFS";
+        return false;
+    }
+
+    const auto gain = LoudnessGain::choose (target - output.integrated, output.highestTruePeak(), request.truePeakLimit);
+    if (gain.cappedByTruePeak)
+        say ("true-peak limit " + loudnessText (request.truePeakLimit) + " dBTP: gain " + loudnessText (gain.applied, true) + " dB applied instead of "
+             + loudnessText (gain.wanted, true) + " dB");
+    else
+        say ("gain " + loudnessText (gain.applied, true) + " dB to reach " + loudnessText (target) + " LUFS");
+
+    LoudnessPass written (inputSide(), outputSide(), sampleRate);
+    if (! renderPass (reader, &writer, &written, false, juce::Decibels::decibelsToGain (static_cast<float> (gain.applied), -1000.0f),
+                      "rendering", error))
+        return false;
+    loudness = RenderLoudness { input, written.outputFigures(), written.outputCorrelation(), gain, request.truePeakLimit };
+    return true;
+}
+
+bool DownmixRenderJob::renderPass (juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, LoudnessPass* measure,
+                                   bool measureInput, float gain, const juce::String& activity, juce::String& error)
 {
     auto processor = makeProcessor();
     juce::MidiBuffer midi;
 
     StreamingRender::Hooks hooks;
-    hooks.process = [&] (juce::AudioBuffer<float>& block) { processor->processBlock (block, midi); };
+    hooks.process = [&] (juce::AudioBuffer<float>& block)
+    {
+        processor->processBlock (block, midi);
+        if (gain != 1.0f)
+            block.applyGain (gain);
+    };
     hooks.latency = [&] { return processor->getLatencySamples(); };
+    if (measure != nullptr)
+        measure->attach (hooks, measureInput);
 
     // Progress only where someone watches it: on a terminal, for files longer than a few seconds.
-    const bool showProgress = isatty (fileno (stderr)) != 0
+    const bool showProgress = ! request.isBatch() && isatty (fileno (stderr)) != 0
                               && reader.lengthInSamples > static_cast<juce::int64> (10.0 * sampleRate);
     int shownPercent = -1;
     if (showProgress)
@@ -231,10 +295,31 @@ bool DownmixRenderJob::render (juce::AudioFormatReader& reader, juce::AudioForma
             if (percent == shownPercent)
                 return;
             shownPercent = percent;
-            std::cerr << "\rrendering " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
+            std::cerr << "\r" << activity << " " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
         };
 
     return streaming.run (reader, writer, channelsFor (*processor), blockSize, hooks, error);
+}
+
+LoudnessPass::Side DownmixRenderJob::inputSide() const
+{
+    LoudnessPass::Side side;
+    for (int position = 0; position < fileChannels; ++position)
+    {
+        side.channelTypes.push_back (TsJuceChannelUser::getChannelType (routingOrder, position));
+        side.channelNames.add (fileChannelName (position));
+    }
+    return side;
+}
+
+LoudnessPass::Side DownmixRenderJob::outputSide() const
+{
+    return writesSurround() ? inputSide() : LoudnessPass::Side { { 0, 1 }, { "L", "R" } };
+}
+
+juce::String DownmixRenderJob::fileChannelName (int position) const
+{
+    return TsJuceChannelUser::getChannelName (routingOrder, position);
 }
 
 juce::String DownmixRenderJob::describeRouting() const
@@ -251,9 +336,9 @@ juce::String DownmixRenderJob::describePeaks() const
             parts.add (juce::String (nameOf (channel)) + " " + peakText (peaks[channel]));
         return parts.joinIntoString (", ");
     };
-    const auto fileChannelName = [this] (int position) { return TsJuceChannelUser::getChannelName (routingOrder, position); };
+    const auto fileChannel = [this] (int position) { return fileChannelName (position); };
     const auto stereoName = [] (int channel) { return channel == 0 ? "L" : "R"; };
 
-    const auto outputPeaks = writesSurround() ? list (streaming.outputPeaks, fileChannelName) : list (streaming.outputPeaks, stereoName);
-    return "input peak:  " + list (streaming.inputPeaks, fileChannelName) + "\noutput peak: " + outputPeaks;
+    const auto outputPeaks = writesSurround() ? list (streaming.outputPeaks, fileChannel) : list (streaming.outputPeaks, stereoName);
+    return "input peak:  " + list (streaming.inputPeaks, fileChannel) + "\noutput peak: " + outputPeaks;
 }

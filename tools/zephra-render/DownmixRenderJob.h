@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderCommandLine.h"
+#include "RenderLoudness.h"
 #include "../common/StreamingRender.h"
 #include "dsp/downmix/DownmixParameterParser.h"
 #include "dsp/downmix/ZephraDownmixProcessor.h"
@@ -25,17 +26,37 @@ public:
     // Returns the line to print.
     juce::String seekDelays (juce::AudioFormatReader& reader);
 
-    bool render (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, juce::String& error);
+    // With loudness wanted, measures as it renders; a loudness change first measures the whole
+    // render, then renders it again with the gain. `say` takes the line that tells the gain.
+    bool render (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const std::function<void (const juce::String&)>& say,
+                 juce::String& error);
 
     int getOutputChannels() const { return writesSurround() ? fileChannels : 2; }
     juce::String describeRouting() const;
     juce::String describePeaks() const;
+
+    // Filled by seekDelays() and render().
+    struct FoundDelay
+    {
+        juce::String channel;
+        double milliseconds;
+    };
+    const juce::Array<FoundDelay>& getFoundDelays() const { return foundDelays; }
+    const std::optional<RenderLoudness>& getLoudness() const { return loudness; }
+    const StreamingRender& getStreaming() const { return streaming; }
+    juce::String fileChannelName (int position) const;
 
 private:
     bool writesSurround() const { return ! request.monitorsDownmix(); }
     bool readPreset (juce::String& error);
     std::unique_ptr<ZephraDownmixProcessor> makeProcessor() const;
     StreamingRender::Channels channelsFor (ZephraDownmixProcessor& processor) const;
+    bool renderPass (juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, LoudnessPass* measure, bool measureInput,
+                     float gain, const juce::String& activity, juce::String& error);
+    bool renderMatched (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const std::function<void (const juce::String&)>& say,
+                        juce::String& error);
+    LoudnessPass::Side inputSide() const;
+    LoudnessPass::Side outputSide() const;
 
     const RenderRequest& request;
     int fileChannels = 0;
@@ -44,4 +65,6 @@ private:
     juce::Array<DownmixParameterParser::Setting> settings;
     std::unique_ptr<TsPresetFile> preset;
     StreamingRender streaming;
+    juce::Array<FoundDelay> foundDelays;
+    std::optional<RenderLoudness> loudness;
 };

@@ -1,4 +1,6 @@
+#include "BatchRender.h"
 #include "DownmixRenderJob.h"
+#include "RenderReport.h"
 #include "../common/AudioFileIO.h"
 
 #include <iostream>
@@ -11,44 +13,73 @@ int refuse (const juce::String& reason)
     return 1;
 }
 
-int run (const RenderRequest& request)
+// One file, start to end. Returns the reason it failed, or nothing.
+juce::String renderFile (const RenderRequest& request, const RenderOutput& say)
 {
     if (AudioFileIO::isSameFile (request.input, request.output))
-        return refuse ("output is the input file: " + request.output.getFullPathName());
+        return "output is the input file: " + request.output.getFullPathName();
     // A mistyped name must not turn an audio file into a preset.
     if (request.savedPreset != juce::File() && ! request.savedPreset.hasFileExtension (TsPresetFile::extension))
-        return refuse ("a preset file name ends in .nap: " + request.savedPreset.getFullPathName());
+        return "a preset file name ends in .nap: " + request.savedPreset.getFullPathName();
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     juce::String error;
     const auto reader = AudioFileIO::openReader (formats, request.input, error);
     if (reader == nullptr)
-        return refuse (error);
+        return error;
 
     DownmixRenderJob job (request);
     if (! job.configure (static_cast<int> (reader->numChannels), reader->sampleRate, error))
-        return refuse (error);
+        return error;
 
     AudioFileIO::AtomicWriter writer;
     if (! writer.open (request.output, { reader->sampleRate, job.getOutputChannels(), request.floatOutput }, error))
-        return refuse (error);
+        return error;
 
-    std::cout << job.describeRouting() << "\n";
+    say.detail (job.describeRouting());
     if (request.seekDelay)
-        std::cout << job.seekDelays (*reader) << std::endl;
+        say.note (job.seekDelays (*reader));
     if (request.savedPreset != juce::File())
     {
         if (! job.savePreset (request.savedPreset, error))
-            return refuse (error);
-        std::cout << "saved preset " << request.savedPreset.getFullPathName() << "\n";
+            return error;
+        say.detail ("saved preset " + request.savedPreset.getFullPathName());
     }
 
-    if (! job.render (*reader, writer.writer(), error) || ! writer.commit (error))
-        return refuse (error);
+    try
+    {
+        if (! job.render (*reader, writer.writer(), say.note, error) || ! writer.commit (error))
+            return error;
+    }
+    catch (const std::exception& failure)
+    {
+        return failure.what();
+    }
 
-    std::cout << job.describePeaks() << "\nwrote " << request.output.getFullPathName() << "\n";
-    return 0;
+    say.detail (job.describePeaks());
+    if (const auto& loudness = job.getLoudness(); loudness.has_value())
+    {
+        if (request.loudnessWanted)
+            for (const auto& line : loudness->describe())
+                say.detail (line);
+        say.summary ("output " + loudnessText (loudness->output.integrated) + " LUFS, delta " + loudnessText (loudness->delta(), true) + " LU");
+    }
+    if (request.report != juce::File())
+    {
+        if (! RenderReport::write (request.report, RenderReport::build (request, job), error))
+            return error;
+        say.detail ("wrote report " + request.report.getFullPathName());
+    }
+    say.detail ("wrote " + request.output.getFullPathName());
+    return {};
+}
+
+int renderOne (const RenderRequest& request)
+{
+    const auto print = [] (const juce::String& line) { std::cout << line << std::endl; };
+    const auto error = renderFile (request, { print, print, [] (const juce::String&) {} });
+    return error.isEmpty() ? 0 : refuse (error);
 }
 } // namespace
 
@@ -70,5 +101,7 @@ int main (int argc, char* argv[])
 
     // The processor runs timers and posts messages; it needs a message manager even without a loop.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return run (request);
+    if (request.isBatch())
+        return BatchRender::run (request, renderFile);
+    return renderOne (request);
 }

@@ -3,18 +3,21 @@
 #include "dsp/downmix/DownmixParameterParser.h"
 #include "dsp/downmix/DownmixParameterText.h"
 
+#include <cmath>
+
 namespace RenderCommandLine
 {
 namespace
 {
+using Monitor = RenderRequest::Monitor;
+const std::pair<const char*, Monitor> monitorNames[] = { { "input-downmix", Monitor::inputDownmix },
+                                                         { "input-surround", Monitor::inputSurround },
+                                                         { "output-surround", Monitor::outputSurround },
+                                                         { "output-downmix", Monitor::outputDownmix } };
+
 bool parseMonitor (const juce::String& name, RenderRequest::Monitor& monitor)
 {
-    using Monitor = RenderRequest::Monitor;
-    const std::pair<const char*, Monitor> names[] = { { "input-downmix", Monitor::inputDownmix },
-                                                      { "input-surround", Monitor::inputSurround },
-                                                      { "output-surround", Monitor::outputSurround },
-                                                      { "output-downmix", Monitor::outputDownmix } };
-    for (const auto& [text, value] : names)
+    for (const auto& [text, value] : monitorNames)
         if (name == text)
         {
             monitor = value;
@@ -22,17 +25,84 @@ bool parseMonitor (const juce::String& name, RenderRequest::Monitor& monitor)
         }
     return false;
 }
+
+bool parseNumber (const juce::String& text, double& number)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.+-") || ! trimmed.containsAnyOf ("0123456789"))
+        return false;
+    number = trimmed.getDoubleValue();
+    return true;
+}
+
+// Key=value, as opposed to a file name: a name of letters and digits before the '='.
+bool isAssignment (const juce::String& operand)
+{
+    const auto key = operand.upToFirstOccurrenceOf ("=", false, false);
+    return operand.contains ("=") && key.isNotEmpty() && juce::CharacterFunctions::isLetter (key[0])
+           && key.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+}
+
+bool takeOperands (const juce::StringArray& operands, RenderRequest& request, juce::String& error)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    if (! request.isBatch())
+    {
+        if (operands.size() < 2)
+        {
+            error = "expected INPUT and OUTPUT files (see --help)";
+            return false;
+        }
+        request.input = here.getChildFile (operands[0]);
+        request.output = here.getChildFile (operands[1]);
+        for (int i = 2; i < operands.size(); ++i)
+            request.assignments.add (operands[i]);
+        return true;
+    }
+
+    for (const auto& operand : operands)
+    {
+        if (isAssignment (operand))
+            request.assignments.add (operand);
+        else
+            request.batchInputs.add (here.getChildFile (operand));
+    }
+    if (request.batchInputs.isEmpty())
+    {
+        error = "--output-dir needs at least one INPUT file";
+        return false;
+    }
+    if (request.report.hasFileExtension ("json"))
+    {
+        error = "with --output-dir, --report names a folder for one report per input, not a .json file";
+        return false;
+    }
+    return true;
+}
+
+bool checkCombinations (const RenderRequest& request, bool truePeakLimitGiven, bool jobsGiven, juce::String& error)
+{
+    if (request.matchLoudness && request.targetLoudness.has_value())
+        error = "--match-loudness and --target-loudness exclude each other";
+    else if (truePeakLimitGiven && ! request.changesLoudness())
+        error = "--true-peak-limit goes with --match-loudness or --target-loudness";
+    else if (jobsGiven && ! request.isBatch())
+        error = "-j goes with --output-dir";
+    else if (request.isBatch() && request.savedPreset != juce::File())
+        error = "--save-preset goes with one INPUT and OUTPUT, not with --output-dir";
+    return error.isEmpty();
+}
 } // namespace
 
 bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::String& error)
 {
     juce::StringArray operands;
-    bool optionsEnded = false;
+    bool optionsEnded = false, truePeakLimitGiven = false, jobsGiven = false;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const bool isOption = ! optionsEnded && argument.startsWith ("--");
+        const bool isOption = ! optionsEnded && (argument.startsWith ("--") || argument == "-j");
         const auto optionValue = [&] (juce::String& value)
         {
             if (i + 1 >= arguments.size())
@@ -46,7 +116,7 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
 
         if (! isOption)
         {
-            (operands.size() < 2 ? operands : request.assignments).add (argument);
+            operands.add (argument);
             continue;
         }
 
@@ -63,6 +133,47 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
             request.floatOutput = true;
         else if (argument == "--normalised")
             request.normalised = true;
+        else if (argument == "--loudness")
+            request.loudnessWanted = true;
+        else if (argument == "--match-loudness")
+            request.matchLoudness = true;
+        else if (argument == "--target-loudness" || argument == "--true-peak-limit")
+        {
+            double number = 0.0;
+            if (! optionValue (value))
+                return false;
+            if (! parseNumber (value, number))
+            {
+                error = argument + " takes a number (" + (argument == "--true-peak-limit" ? "dBTP" : "LUFS") + "), not '" + value + "'";
+                return false;
+            }
+            if (argument == "--target-loudness")
+                request.targetLoudness = number;
+            else
+            {
+                request.truePeakLimit = number;
+                truePeakLimitGiven = true;
+            }
+        }
+        else if (argument == "-j" || argument == "--jobs")
+        {
+            double number = 0.0;
+            if (! optionValue (value))
+                return false;
+            if (! parseNumber (value, number) || number < 1.0 || number != std::floor (number) || number > 256.0)
+            {
+                error = argument + " takes a number of jobs from 1 to 256, not '" + value + "'";
+                return false;
+            }
+            request.jobs = static_cast<int> (number);
+            jobsGiven = true;
+        }
+        else if (argument == "--report" || argument == "--output-dir")
+        {
+            if (! optionValue (value))
+                return false;
+            (argument == "--report" ? request.report : request.outputFolder) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
         else if (argument == "--routing")
         {
             if (! optionValue (request.routingName))
@@ -94,16 +205,15 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
     if (request.helpWanted || request.parameterListWanted)
         return true;
 
-    if (operands.size() < 2)
-    {
-        error = "expected INPUT and OUTPUT files (see --help)";
-        return false;
-    }
+    return checkCombinations (request, truePeakLimitGiven, jobsGiven, error) && takeOperands (operands, request, error);
+}
 
-    const auto here = juce::File::getCurrentWorkingDirectory();
-    request.input = here.getChildFile (operands[0]);
-    request.output = here.getChildFile (operands[1]);
-    return true;
+juce::String monitorName (RenderRequest::Monitor monitor)
+{
+    for (const auto& [text, value] : monitorNames)
+        if (value == monitor)
+            return text;
+    return {};
 }
 
 juce::String usage()
@@ -125,6 +235,22 @@ juce::String usage()
            "  --save-preset FILE  write the settings of this render as a preset (.nap)\n"
            "  --list-parameters  every Key with its default and the values it takes\n"
            "  --help           this text\n"
+           "\n"
+           "loudness (ITU-R BS.1770-4 / EBU R 128, measured by libebur128):\n"
+           "  --loudness       print integrated loudness, loudness range, maximum momentary and short-term loudness\n"
+           "                   and true peak per channel of input and output, their delta and the output's\n"
+           "                   phase correlation\n"
+           "  --report FILE    write those figures, the settings, the delays found and the peaks as JSON\n"
+           "  --match-loudness give the output the input's integrated loudness\n"
+           "  --target-loudness LUFS  give the output this integrated loudness\n"
+           "  --true-peak-limit dBTP  with either: the gain never lifts the output's true peak above this\n"
+           "                   (default -1); a lower gain is applied and said so, nothing is limited\n"
+           "\n"
+           "batch: zephra-render [options] --output-dir DIR INPUT... [Key=value ...]\n"
+           "  --output-dir DIR each INPUT is written to DIR under its own file name; one line per file\n"
+           "  -j N, --jobs N   files rendered at once (default: one per core)\n"
+           "  --report FOLDER  in a batch, one report per input: FOLDER/<input file name>.json\n"
+           "  The exit status is 1 when any file failed; the others are still written.\n"
            "\n"
            "Key=value sets a parameter by its key, in the units its readout shows: TrimMSC=-3dB,\n"
            "LRsFilterCutoff=1.5kHz, LsDelay=10ms, PanLeft=50%, LFEEnable=On, LFECoeff=-inf dB; a choice by its\n"

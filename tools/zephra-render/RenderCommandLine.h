@@ -2,12 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // What the zephra-render command line asks for.
 struct RenderRequest
 {
     enum class Monitor { inputDownmix, inputSurround, outputSurround, outputDownmix };
 
     juce::File input, output;
+    juce::Array<juce::File> batchInputs; // with outputFolder: every input, each written into that folder
+    juce::File outputFolder;
+    juce::File report;              // JSON; a folder of one report per input in a batch
+    int jobs = 0;                   // parallel batch jobs; 0: one per core
     juce::File preset;              // loaded before the Key=value settings
     juce::File savedPreset;         // receives the settings the render uses
     juce::String routingName;       // empty: the file's standard order
@@ -18,17 +24,28 @@ struct RenderRequest
     bool normalised = false;
     bool helpWanted = false;
     bool parameterListWanted = false;
+    bool loudnessWanted = false;
+    bool matchLoudness = false;
+    std::optional<double> targetLoudness; // LUFS
+    double truePeakLimit = -1.0;          // dBTP, with matchLoudness or targetLoudness
 
     bool monitorsOutput() const { return monitor == Monitor::outputSurround || monitor == Monitor::outputDownmix; }
     bool monitorsDownmix() const { return monitor == Monitor::inputDownmix || monitor == Monitor::outputDownmix; }
+    bool isBatch() const { return outputFolder != juce::File(); }
+    bool changesLoudness() const { return matchLoudness || targetLoudness.has_value(); }
+    bool measuresLoudness() const { return loudnessWanted || report != juce::File() || changesLoudness(); }
 };
 
 namespace RenderCommandLine
 {
-// False with a one-line reason for an unknown option, a missing operand or a missing option value.
+// False with a one-line reason for an unknown option, a missing operand, a missing or malformed
+// option value, or options that do not go together.
 bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::String& error);
 
 juce::String usage();
+
+// "output-downmix" and the like, as --monitor takes them.
+juce::String monitorName (RenderRequest::Monitor monitor);
 
 // Every Key with its default and the values it takes.
 juce::String parameterList();

@@ -1,0 +1,81 @@
+#include "RenderReport.h"
+#include "framework/processor/TsSafeFiles.h"
+
+#include <cmath>
+
+namespace RenderReport
+{
+namespace
+{
+using Object = juce::DynamicObject;
+
+juce::var peakObject (const juce::Array<float>& peaks, const std::function<juce::String (int)>& nameOf)
+{
+    auto object = std::make_unique<Object>();
+    for (int channel = 0; channel < peaks.size(); ++channel)
+    {
+        const double dB = peaks[channel] > 0.0f ? std::round (20.0 * std::log10 (peaks[channel]) * 100.0) / 100.0 : 0.0;
+        object->setProperty (nameOf (channel), peaks[channel] > 0.0f ? juce::var (dB) : juce::var());
+    }
+    return object.release();
+}
+
+juce::var settingsObject (const RenderRequest& request, const DownmixRenderJob& job)
+{
+    auto settings = std::make_unique<Object>();
+    settings->setProperty ("routing", job.describeRouting().fromFirstOccurrenceOf ("routing: ", false, false));
+    settings->setProperty ("monitor", RenderCommandLine::monitorName (request.monitor));
+    settings->setProperty ("seekDelay", request.seekDelay);
+    settings->setProperty ("floatOutput", request.floatOutput);
+    settings->setProperty ("normalised", request.normalised);
+    settings->setProperty ("preset", request.preset == juce::File() ? juce::var() : juce::var (request.preset.getFullPathName()));
+    juce::Array<juce::var> assignments;
+    for (const auto& assignment : request.assignments)
+        assignments.add (assignment);
+    settings->setProperty ("parameters", assignments);
+    settings->setProperty ("matchLoudness", request.matchLoudness);
+    settings->setProperty ("targetLoudness", request.targetLoudness.has_value() ? juce::var (*request.targetLoudness) : juce::var());
+    settings->setProperty ("truePeakLimit", request.changesLoudness() ? juce::var (request.truePeakLimit) : juce::var());
+    return settings.release();
+}
+} // namespace
+
+juce::var build (const RenderRequest& request, const DownmixRenderJob& job)
+{
+    auto report = std::make_unique<Object>();
+    report->setProperty ("schema", "zephra-render-report");
+    report->setProperty ("version", 1);
+    report->setProperty ("input", request.input.getFullPathName());
+    report->setProperty ("output", request.output.getFullPathName());
+    report->setProperty ("settings", settingsObject (request, job));
+
+    juce::Array<juce::var> delays;
+    for (const auto& delay : job.getFoundDelays())
+    {
+        auto found = std::make_unique<Object>();
+        found->setProperty ("channel", delay.channel);
+        found->setProperty ("milliseconds", delay.milliseconds);
+        delays.add (found.release());
+    }
+    report->setProperty ("delays", delays);
+
+    const auto fileChannel = [&job] (int position) { return job.fileChannelName (position); };
+    const auto outputChannel = [&] (int channel) { return job.getOutputChannels() == 2 ? juce::String (channel == 0 ? "L" : "R") : fileChannel (channel); };
+    auto peaks = std::make_unique<Object>();
+    peaks->setProperty ("input", peakObject (job.getStreaming().inputPeaks, fileChannel));
+    peaks->setProperty ("output", peakObject (job.getStreaming().outputPeaks, outputChannel));
+    report->setProperty ("peaks", peaks.release());
+
+    report->setProperty ("loudness", job.getLoudness().has_value() ? job.getLoudness()->toJson() : juce::var());
+    return report.release();
+}
+
+bool write (const juce::File& file, const juce::var& report, juce::String& error)
+{
+    const auto text = juce::JSON::toString (report, false, 6) + "\n";
+    if (TsSafeFiles::replaceWith (file, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())))
+        return true;
+    error = "cannot write the report " + file.getFullPathName();
+    return false;
+}
+} // namespace RenderReport
