@@ -115,11 +115,13 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/TsJuceControl.cpp
     framework/editor/TsJuceControlWithHelpers.cpp
     framework/editor/TsJuceDragControl.cpp
+    framework/editor/TsJuceDynamicDisplayLevelMeter.cpp
     framework/editor/TsJuceFlashDragControl.cpp
     framework/editor/TsJuceLines.cpp
     framework/editor/TsJucePanSlider.cpp
     framework/editor/TsJucePopUpTriggerButton.cpp
     framework/editor/TsJuceScalableButton.cpp
+    framework/editor/TsJuceScalableDynamicDisplayLevelMeter.cpp
     framework/editor/TsJuceSelectorControl.cpp
     framework/editor/TsJuceSelectorPopUp.cpp
     framework/editor/TsJuceSlider.cpp
