@@ -43,7 +43,13 @@ set(ZEPHRA_SOURCES
     dsp/spectral/SpatialHazeObserver.cpp
     dsp/spectral/TsJuceObserver.cpp
     dsp/spectral/TsSharedLock.cpp
-    plugin/PluginEntry.cpp)
+    plugin/PluginEntry.cpp
+    editor/ZephraDownmixEditor.cpp
+    editor/ZephraDownmixEditorLayout.cpp
+    editor/ZephraEditorArt.cpp
+    editor/ZephraEditorText.cpp
+    editor/ZephraHazePlaceholder.cpp
+    editor/ZephraWarningDialog.cpp)
 
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_SOURCES})
 zephra_enable_warnings(${ZEPHRA_SOURCES})

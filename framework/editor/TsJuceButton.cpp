@@ -121,9 +121,10 @@ void TsJuceButton::drawStateText (int state)
     else if ((bits & bottom) != 0)
         box = box.removeFromBottom (lineBox);
 
-    // Hovered text brightens from half its colour to all of it.
+    // Hovered text brightens to its full colour; at rest it stays bright enough to read on dark
+    // grey.
     const auto colour = juce::Colour (m_textColour[static_cast<size_t> (state)].load());
-    const float scale = (getHoverLevel() + 1.0f) / 2.0f;
+    const float scale = restingTextLevel + (1.0f - restingTextLevel) * getHoverLevel();
     const auto shown = juce::Colour::fromFloatRGBA (colour.getFloatRed() * scale, colour.getFloatGreen() * scale,
                                                     colour.getFloatBlue() * scale, colour.getFloatAlpha());
     drawTextInColour (box, m_text[static_cast<size_t> (state)], shown.getARGB(), justification);

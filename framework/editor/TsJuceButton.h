@@ -12,6 +12,8 @@ public:
     static constexpr int numStates = 4;
     static constexpr int allStates = 4;
     static constexpr int plainButton = -1;
+    // The share of its colour that un-hovered text is drawn with.
+    static constexpr float restingTextLevel = 0.8f;
 
     // Alignment bits of the text.
     enum Alignment

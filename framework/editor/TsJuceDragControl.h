@@ -37,6 +37,8 @@ public:
     juce::String getText() const;
     void setTextBoxMode (bool on) noexcept { m_bTextBoxMode = on; }
     void setColours (juce::uint32 background, juce::uint32 text) noexcept;
+    // A transparent colour draws no outline.
+    void setOutlineColour (juce::uint32 argb) noexcept { m_outlineColour = argb; }
 
     void setValue (float value, bool notify) override;
 
@@ -81,4 +83,5 @@ private:
     juce::String m_text;
     std::atomic<juce::uint32> m_backgroundColour { 0xff323232 };
     std::atomic<juce::uint32> m_textColour { 0xffffffff };
+    std::atomic<juce::uint32> m_outlineColour { 0 };
 };

@@ -168,6 +168,7 @@ void TsOglComponent::renderOpenGL()
 
 void TsOglComponent::renderFrame (TsOglEditor& editor)
 {
+    editor.renderStarting();
     if (! editor.isGuiTimerRunning())
         editor.startGuiTimer();
     if (m_bResized.exchange (false))

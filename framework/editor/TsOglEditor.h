@@ -16,6 +16,9 @@ public:
     virtual bool isGuiTimerRunning() const = 0;
     virtual void startGuiTimer() = 0;
 
+    // [render thread] Before anything of a frame is drawn.
+    virtual void renderStarting() {}
+
     // [render thread] Drawn after every control, in surface coordinates.
     virtual void renderOverlay (double elapsedMs) = 0;
 };
