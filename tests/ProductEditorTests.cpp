@@ -323,3 +323,21 @@ TEST (ProductEditor, MetersFollowATestTone)
     });
 }
 } // namespace
+
+namespace
+{
+// The host-side editor check clicks Bypass at a fixed point of the window: keep it there.
+TEST (ProductEditor, BypassSitsWhereTheHostCheckClicks)
+{
+    for (const bool advanced : { true, false })
+    {
+        OpenProductEditor open (Set::create7point1(), advanced);
+        onMessageThread ([&] {
+            auto* bypass = open.editor->findControl ("m_btnBypass");
+            const auto centre = centreInWindow (*open.editor, *bypass).toInt();
+            EXPECT_EQ (open.editor->getComponentAt (centre), bypass);
+            EXPECT_EQ (centre, juce::Point<int> (145, 15)) << (advanced ? "advanced" : "compact");
+        });
+    }
+}
+} // namespace
