@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace juce::gl;
+
 void TsJuceBallistics::restart (std::int64_t nowMs) noexcept
 {
     m_value.store (restartDb, std::memory_order_relaxed);
@@ -170,6 +172,11 @@ void TsJuceDynamicDisplayLevelMeter::drawSegments (float level, float marker, fl
     const auto contains = [] (float lower, float upper, float x) { return x > lower && x <= upper; };
     const auto nowMs = now();
 
+    // One batch of quads, coloured per vertex.
+    auto& state = getSurface()->getState();
+    state.setTexturing (false);
+    state.apply();
+    glBegin (GL_QUADS);
     const int count = static_cast<int> (std::ceil ((top - bottom) / size - 1.0e-4f));
     for (int i = 0; i < count; ++i)
     {
@@ -194,6 +201,13 @@ void TsJuceDynamicDisplayLevelMeter::drawSegments (float level, float marker, fl
         else if (m_bShowHoldSegment && contains (lower, upper, hold))
             alpha = 255;
 
-        fillSegment (upper, lower, withAlpha (colour, alpha));
+        TsOglStateCache::setGlColour (withAlpha (colour, alpha));
+        const auto r = segmentBounds (upper, lower);
+        glVertex2f (r.getX(), r.getY());
+        glVertex2f (r.getRight(), r.getY());
+        glVertex2f (r.getRight(), r.getBottom());
+        glVertex2f (r.getX(), r.getBottom());
     }
+    glEnd();
+    state.forgetAppliedColour();
 }

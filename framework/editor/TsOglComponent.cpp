@@ -278,6 +278,22 @@ void TsOglComponent::drawBoundTexture (juce::Rectangle<float> area, float u0, fl
     glEnd();
 }
 
+void TsOglComponent::drawBoundTextureGrid (const GridEdges& xs, const GridEdges& ys, const GridEdges& us, const GridEdges& vs)
+{
+    m_state.setTexturing (true);
+    m_state.apply();
+    glBegin (GL_QUADS);
+    for (size_t row = 0; row < 3; ++row)
+        for (size_t column = 0; column < 3; ++column)
+        {
+            glTexCoord2f (us[column], vs[row]); glVertex2f (xs[column], ys[row]);
+            glTexCoord2f (us[column + 1], vs[row]); glVertex2f (xs[column + 1], ys[row]);
+            glTexCoord2f (us[column + 1], vs[row + 1]); glVertex2f (xs[column + 1], ys[row + 1]);
+            glTexCoord2f (us[column], vs[row + 1]); glVertex2f (xs[column], ys[row + 1]);
+        }
+    glEnd();
+}
+
 void TsOglComponent::drawText (int pixelSize, juce::Rectangle<int> box, const juce::String& text,
                                TsOglJustification justification, const TsOglTextColours* markup)
 {
