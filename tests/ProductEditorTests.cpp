@@ -341,3 +341,48 @@ TEST (ProductEditor, BypassSitsWhereTheHostCheckClicks)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (ProductEditor, DraggingALinkedControlKeepsItsPartnerAtTheDistanceFromTheGestureStart)
+{
+    struct Case
+    {
+        const char* control;
+        int self, partner;
+    };
+    for (const auto& c : { Case { "m_sliderTrim2", 55, 56 }, Case { "m_sliderOP1", 62, 63 }, Case { "m_dragLsDelay", 35, 36 } })
+    {
+        OpenProductEditor open;
+        onMessageThread ([&] {
+            setQuietly (*open.processor, c.self, 0.55f);
+            setQuietly (*open.processor, c.partner, 0.6f);
+        });
+        open.refresh();
+        clickControl (open, c.control, 10.0f);
+        const float moved = open.processor->getParameterValue (c.self);
+        EXPECT_NE (moved, 0.55f) << c.control;
+        EXPECT_NEAR (open.processor->getParameterValue (c.partner) - moved, 0.05f, 1.0e-4f) << c.control;
+    }
+}
+
+TEST (ProductEditor, ReadoutLineNamesWhatChanged)
+{
+    struct Case
+    {
+        int index;
+        float value;
+        const char* shown;
+    };
+    OpenProductEditor open;
+    onMessageThread ([&] { setQuietly (*open.processor, 67, 0.001f); }); // node function: solo
+    for (const auto& c : { Case { 41, 1.0f, "Haze Pre" }, Case { 41, 0.0f, "Haze Analysis" }, Case { 32, 0.0f, "Monitor Input" },
+                           Case { 4, 1.0f, "L" }, Case { 42, 1.0f, "Solo Node: On" }, Case { 21, 1.0f, "Mute Output R: On" },
+                           Case { 54, 0.5f, "Trim C: -25.0" }, Case { 3, 1.0f, "" } })
+    {
+        open.processor->setParameter (c.index, c.value);
+        open.refresh();
+        EXPECT_EQ (open.editor->getReadoutText(), juce::String (c.shown)) << c.index;
+    }
+}
+} // namespace
