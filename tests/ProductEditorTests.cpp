@@ -386,3 +386,38 @@ TEST (ProductEditor, ReadoutLineNamesWhatChanged)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (ProductEditor, WithSoloOnTheNodesAndInputsNotSetDrawAtHalfBrightness)
+{
+    OpenProductEditor open;
+    const auto opacity = [&] (const char* name) { return dynamic_cast<TsJuceControl*> (open.editor->findControl (name))->getOpacity(); };
+    onMessageThread ([&] {
+        setQuietly (*open.processor, 67, 0.001f); // node function: solo
+        setQuietly (*open.processor, 43, 1.0f);   // L
+        setQuietly (*open.processor, 68, 0.0f);   // meter function: mute
+        setQuietly (*open.processor, 4, 1.0f);
+    });
+    open.refresh();
+    EXPECT_FLOAT_EQ (opacity ("m_btnSoloMuteL"), 1.0f);
+    EXPECT_FLOAT_EQ (opacity ("m_btnSoloMuteC1"), 0.5f);
+    EXPECT_FLOAT_EQ (opacity ("m_lblSoloMuteIP2"), 1.0f) << "muting dims nothing";
+
+    onMessageThread ([&] { setQuietly (*open.processor, 68, 0.001f); });
+    open.refresh();
+    EXPECT_FLOAT_EQ (opacity ("m_lblSoloMuteIP1"), 1.0f);
+    EXPECT_FLOAT_EQ (opacity ("m_lblSoloMuteIP2"), 0.5f);
+
+    // A new node function chosen in the editor starts with no node set.
+    onMessageThread ([&] {
+        auto* selector = dynamic_cast<TsJuceSelectorControl*> (open.editor->findControl ("m_selNodeFunction"));
+        selector->beginGesture();
+        selector->setValue (0.0f, true);
+        selector->endGesture();
+    });
+    open.refresh();
+    EXPECT_EQ (open.processor->getParameterValue (43), 0.0f);
+    EXPECT_FLOAT_EQ (opacity ("m_btnSoloMuteC1"), 1.0f);
+}
+} // namespace
