@@ -142,8 +142,9 @@ void ZephraDownmixEditor::buildFixedGrids()
     // Advanced panels
     m_gridAdv = &makeGrid ("m_gridAdv", { 14, 189, 14, 241, 14, 77, 14, 340, 14, 130, 14 }, std::initializer_list<int> {});
     m_gridAdv->setTrackCounts (11, 28);
+    // The first and last rows keep the panels off the top and bottom bars.
     for (int row = 0; row < 28; ++row)
-        m_gridAdv->setRowSize (row, 1, false);
+        m_gridAdv->setRowSize (row, row == 0 || row == 27 ? 8 : 1, row == 0 || row == 27);
     const auto panelFill = [this] { return m_backgrounds.add (new PanelFill (ZephraTheme::panelFill, ZephraTheme::panelEdge)); };
     m_gridAdvPanels[0] = &makeGrid ("m_gridAdvPanel1", { 6, -1, 6 }, { 8, -1, 8, 44, 10, 82, 8 });
     m_gridAdvPanels[1] = &makeGrid ("m_gridAdvPanel2", { 6, -1, 6 }, { 8, 20, 4, -1, 4, 16, 6, 33, 8 });
@@ -152,7 +153,7 @@ void ZephraDownmixEditor::buildFixedGrids()
     m_gridAdvPanels[4] = &makeGrid ("m_gridAdvPanel5", { 6, -1, 4, -1, 6 }, { 8, -1, 6, 20, 6, 20, 8, 44, 8 });
     for (int panel = 0; panel < 5; ++panel)
     {
-        put (*m_gridAdv, 1 + 2 * panel, 0, *m_gridAdvPanels[static_cast<size_t> (panel)], fill, 1, 28);
+        put (*m_gridAdv, 1 + 2 * panel, 1, *m_gridAdvPanels[static_cast<size_t> (panel)], fill, 1, 26);
         m_gridAdvPanels[static_cast<size_t> (panel)]->setBackground (panelFill(), false, true);
     }
 
@@ -224,17 +225,17 @@ void ZephraDownmixEditor::buildFixedGrids()
     put (*m_gridOPFilters, 2, 2, m_dragOPBassFoldCutoff);
 
     // Compact panels
-    m_gridCmpt = &makeGrid ("m_gridCmpt", { -470, -148 }, { -279, -91 });
+    // Two by two panels, with the margins the advanced layout has around its panels.
+    m_gridCmpt = &makeGrid ("m_gridCmpt", { 8, -470, 6, -148, 8 }, { 8, -279, 6, -91, 8 });
     m_gridCmptPanels[0] = &makeGrid ("m_gridCmptPanel1", {}, { 8, 16, 2, -1, 6, 20, 8 });
     m_gridCmptPanels[1] = &makeGrid ("m_gridCmptPanel2", { 6, -1, 4, -1, 6 }, { 8, -1, 6, 20, 6, 44, 8 });
     m_gridCmptPanels[2] = &makeGrid ("m_gridCmptPanel3", {}, { 6, 33, 6, 20, -1 });
     m_gridCmptPanels[3] = &makeGrid ("m_gridCmptPanel4", { 6, -1, 6, -1, 6 }, { 6, 33, 6, 20, -1 });
     for (int panel = 0; panel < 4; ++panel)
     {
-        put (*m_gridCmpt, panel % 2, panel / 2, *m_gridCmptPanels[static_cast<size_t> (panel)]);
+        put (*m_gridCmpt, 1 + 2 * (panel % 2), 1 + 2 * (panel / 2), *m_gridCmptPanels[static_cast<size_t> (panel)]);
         m_gridCmptPanels[static_cast<size_t> (panel)]->setBackground (panelFill(), false, true);
     }
-    m_gridCmpt->setGaps (6, 6);
     const auto columns = trimColumns();
     for (auto* trimPanel : { m_gridAdvPanels[3], m_gridCmptPanels[0], m_gridCmptPanels[2] })
     {
@@ -452,8 +453,8 @@ void ZephraDownmixEditor::layOutAdvanced()
 void ZephraDownmixEditor::layOutCompact()
 {
     const bool eight = numInputs() == 8;
-    m_gridCmpt->setColumnSize (0, eight ? 470 : 388, false);
-    m_gridCmpt->setColumnSize (1, eight ? 148 : 149, false);
+    m_gridCmpt->setColumnSize (1, eight ? 470 : 388, false);
+    m_gridCmpt->setColumnSize (3, eight ? 148 : 149, false);
     m_gridInfo->setColumnSize (0, eight ? 25 : 19, true);
     m_gridInfo->setColumnSize (1, 133, true);
     m_gridInfo->setColumnSize (5, eight ? 149 : 150, true);
