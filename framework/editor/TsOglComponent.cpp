@@ -210,9 +210,12 @@ void TsOglComponent::drawQuad (juce::Rectangle<float> area)
 
 void TsOglComponent::fillRect (juce::Rectangle<float> area)
 {
+    // Opaque fills skip blending, the costly part of a software renderer's large fills.
     m_state.setTexturing (false);
+    m_state.setBlending ((m_state.wanted().colour >> 24) != 0xff);
     m_state.apply();
     drawQuad (area);
+    m_state.setBlending (true);
 }
 
 void TsOglComponent::drawRectOutline (juce::Rectangle<int> area)
