@@ -91,3 +91,22 @@ INSTANTIATE_TEST_SUITE_P (Layouts, EditorScreens,
                               return juce::String (info.param.name).replaceCharacters ("-.", "__").toStdString();
                           });
 } // namespace
+
+namespace
+{
+TEST (EditorScreenMotion, MetersMoveBetweenTwoShotsWhileTheScenePlays)
+{
+    OpenProductEditor open;
+    const auto first = shotWithScenePlaying (open);
+    open.play (0.7);
+    open.refresh();
+    const auto second = open.captureFrame();
+    ASSERT_TRUE (first.isValid() && second.isValid());
+    // The input meters' area of the advanced layout.
+    int moved = 0;
+    for (int y = 60; y < 180; ++y)
+        for (int x = 20; x < 200; ++x)
+            moved += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (moved, 50);
+}
+} // namespace
