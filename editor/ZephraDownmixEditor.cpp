@@ -663,7 +663,8 @@ void ZephraDownmixEditor::updateDelay()
     }
     const auto pairColour = [] (bool a, bool b) { return a && b ? foundBlue : notFoundGrey; };
     m_delayConnectLine.clearPoints();
-    const auto lrs = pairColour (found[0], found[1]), lrsr = pairColour (found[2], found[3]);
+    m_delayPairColours = { pairColour (found[0], found[1]), pairColour (found[2], found[3]) };
+    const auto lrs = m_delayPairColours[0], lrsr = m_delayPairColours[1];
     m_delayConnectLine.addPoint ({ 0.0f, 0.25f, lrs });
     m_delayConnectLine.addPoint ({ 0.0f, 0.45f, lrs });
     m_hazeConnectLine0.clearPoints();
@@ -717,8 +718,7 @@ void ZephraDownmixEditor::updateColours()
                                              &m_btnMonitorSurround, &m_btnMonitorDownmix, &m_btnEnableDelay, &m_btnSeekDelay,
                                              &m_btnMSLink, &m_btnOPLink, &m_btnHazeLink, &m_btnDisplayAnalysis, &m_btnDisplayPre,
                                              &m_btnLFEEnable, &m_btnSettings, &m_btnLockColours, &m_btnSettingsReset,
-                                             &m_btnSettingsExpert, &m_btnAdvancedMode, &m_IPMeterReset, &m_MSMeterReset, &m_OPMeterReset,
-                                             &m_warning.getCancelButton(), &m_warning.getOkButton() };
+                                             &m_btnSettingsExpert, &m_btnAdvancedMode, &m_IPMeterReset, &m_MSMeterReset, &m_OPMeterReset };
         for (auto* group : { &m_lblSoloMuteIPs, &m_lblPhaseInvertIPs })
             for (auto* button : *group)
                 buttons.push_back (button);

@@ -60,6 +60,8 @@ public:
     TsJuceScalableDynamicDisplayLevelMeter& getOutputMeter (int i) noexcept { return *m_outputMeters.getUnchecked (i); }
     TsJuceScalableDynamicDisplayLevelMeter& getNodeMeter (int i) noexcept { return *m_nodeMeters.getUnchecked (i); }
     juce::String getReadoutText() const { return m_lblParameterReadout.getText (0); }
+    // The connector colour of the Ls/Rs (0) or Lsr/Rsr (1) delays after the last seek.
+    juce::uint32 getDelayPairColour (int pair) const noexcept { return m_delayPairColours[static_cast<size_t> (pair & 1)]; }
     // [render thread] Called after everything else was drawn, with the frame's start time
     // (Time::getMillisecondCounterHiRes); tests read the frame here.
     std::function<void (double frameStartMs)> onFrameDrawn;
@@ -131,6 +133,7 @@ private:
     juce::SortedSet<int> m_guiChanges;
     std::atomic<double> m_frameStartMs { 0.0 };
     std::array<std::atomic<juce::uint32>, 4> m_delayFlashColours;
+    std::array<juce::uint32, 2> m_delayPairColours { { notFoundGrey, notFoundGrey } };
 
     //==============================================================================
     // Controls, in the table's order; each one's component name is its member name.

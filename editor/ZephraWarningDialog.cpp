@@ -27,6 +27,11 @@ ZephraWarningDialog::ZephraWarningDialog() : TsJuceControlWithHelpers ("m_warnin
     m_btnDismiss.setText ("[x] Do not show again", 1);
     m_btnDismiss.setText ("[  ] Do not show again", 0);
     addAndMakeVisible (m_btnDismiss);
+
+    // Measured once, so that the layout and the drawing agree on the box.
+    const juce::Font font (static_cast<float> (getFontSize()));
+    for (const auto& line : m_lines)
+        m_widestLine = std::max (m_widestLine, juce::roundToInt (font.getStringWidthFloat (line)));
 }
 
 void ZephraWarningDialog::bindButtons (TsJuceControlEditor& editor)
@@ -38,13 +43,7 @@ void ZephraWarningDialog::bindButtons (TsJuceControlEditor& editor)
 
 juce::Rectangle<int> ZephraWarningDialog::getBox() const
 {
-    int widest = 0;
-    if (auto* surface = getSurface(); surface != nullptr && surface->getFont (getFontSize()) != nullptr)
-        for (const auto& line : m_lines)
-            widest = std::max (widest, surface->getFont (getFontSize())->getTextWidth (line));
-    else
-        widest = 220;
-    const int width = std::max (widest, 2 * buttonWidth + 10) + 2 * boxPadding;
+    const int width = std::max (m_widestLine, 2 * buttonWidth + 10) + 2 * boxPadding;
     const int height = boxPadding + lineHeight * m_lines.size() + 12 + buttonHeight + 8 + 18 + boxPadding;
     return getLocalBounds().withSizeKeepingCentre (width, height);
 }

@@ -26,5 +26,6 @@ private:
     juce::Rectangle<int> getBox() const;
 
     juce::StringArray m_lines { "Switching from advanced to compact", "will set all advanced controls to", "default values" };
+    int m_widestLine = 0;
     TsJuceButton m_btnCancel { "m_btnWarningCancel" }, m_btnOk { "m_btnWarningOk" }, m_btnDismiss { "m_btnWarningDismiss" };
 };

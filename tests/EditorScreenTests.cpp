@@ -69,6 +69,7 @@ struct Screen
     bool eightChannels;
     bool advanced;
     bool settings;
+    bool warning = false;
 };
 
 class EditorScreens : public testing::TestWithParam<Screen>
@@ -81,12 +82,21 @@ TEST_P (EditorScreens, MatchesItsGoldenImage)
     OpenProductEditor open (screen.eightChannels ? Set::create7point1() : Set::create5point1(), screen.advanced);
     if (screen.settings)
         onMessageThread ([&] { open.processor->setParameterInternal (9113, 1.0f, false, false, false, false); });
+    if (screen.warning)
+        onMessageThread ([&] {
+            // As a click on "Active" in the settings would.
+            auto* advanced = dynamic_cast<TsJuceControl*> (open.editor->findControl ("m_btnAdvancedMode"));
+            advanced->beginGesture();
+            advanced->setValue (0.0f, true);
+            advanced->endGesture();
+        });
     checkAgainstGolden (shotWithScenePlaying (open), screen.name);
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, EditorScreens,
                           testing::Values (Screen { "compact-5.1", false, false, false }, Screen { "compact-7.1", true, false, false },
-                                           Screen { "advanced-7.1", true, true, false }, Screen { "settings-7.1", true, true, true }),
+                                           Screen { "advanced-7.1", true, true, false }, Screen { "settings-7.1", true, true, true },
+                                           Screen { "warning-7.1", true, true, false, true }),
                           [] (const testing::TestParamInfo<Screen>& info) {
                               return juce::String (info.param.name).replaceCharacters ("-.", "__").toStdString();
                           });

@@ -421,3 +421,26 @@ TEST (ProductEditor, WithSoloOnTheNodesAndInputsNotSetDrawAtHalfBrightness)
     EXPECT_FLOAT_EQ (opacity ("m_btnSoloMuteC1"), 1.0f);
 }
 } // namespace
+
+namespace
+{
+TEST (ProductEditor, SeekResultsFlashTheDelaysFoundAndColourTheirPairLine)
+{
+    OpenProductEditor open;
+    open.refresh();
+    clickControl (open, "m_btnSeekDelay");
+    // The seek thread reports Ls and Rs found, Lsr undecided, Rsr without votes.
+    for (const auto& [channel, result] : { std::pair { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 2 } })
+        open.processor->delayFound (channel, 480, 9, result);
+    onMessageThread ([&] { open.processor->setParameterInternal (seekDelay, 0.0f, true, false, false, false); });
+    open.refresh();
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const auto flash = [&] (const char* name) { return dynamic_cast<TsJuceFlashDragControl*> (open.editor->findControl (name))->getFlashAlpha (now); };
+    EXPECT_GT (flash ("m_dragLsDelay"), 0.5f);
+    EXPECT_GT (flash ("m_dragRsDelay"), 0.5f);
+    EXPECT_EQ (flash ("m_dragLsrDelay"), 0.0f);
+    EXPECT_EQ (flash ("m_dragRsrDelay"), 0.0f);
+    EXPECT_EQ (open.editor->getDelayPairColour (0), ZephraDownmixEditor::foundBlue);
+    EXPECT_EQ (open.editor->getDelayPairColour (1), ZephraDownmixEditor::notFoundGrey);
+}
+} // namespace
