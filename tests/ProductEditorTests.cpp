@@ -444,3 +444,32 @@ TEST (ProductEditor, SeekResultsFlashTheDelaysFoundAndColourTheirPairLine)
     EXPECT_EQ (open.editor->getDelayPairColour (1), ZephraDownmixEditor::notFoundGrey);
 }
 } // namespace
+
+namespace
+{
+TEST (ProductEditor, ColourLockStoresColoursFromTheGuiAndRestoresThemOtherwise)
+{
+    constexpr int lock = 9006, textColour = 76, lockedText = 9007;
+    {
+        OpenProductEditor open;
+        onMessageThread ([&] {
+            setQuietly (*open.processor, textColour, 0.1f);
+            auto* lockButton = dynamic_cast<TsJuceControl*> (open.editor->findControl ("m_btnLockColours"));
+            lockButton->beginGesture();
+            lockButton->setValue (1.0f, true);
+            lockButton->endGesture();
+        });
+        open.refresh();
+        EXPECT_FLOAT_EQ (open.processor->getParameterValue (lockedText), 0.1f) << "locking in the editor keeps the colours shown";
+    }
+    {
+        OpenProductEditor open;
+        onMessageThread ([&] {
+            setQuietly (*open.processor, lockedText, 0.2f);
+            setQuietly (*open.processor, lock, 1.0f); // as a loaded state sets it
+        });
+        open.refresh();
+        EXPECT_FLOAT_EQ (open.processor->getParameterValue (textColour), 0.2f) << "a lock that arrives brings the kept colours back";
+    }
+}
+} // namespace
