@@ -316,7 +316,7 @@ void ZephraDownmixEditor::buildLayout()
 {
     m_btnTitle.setStateImage (ZephraEditorArt::title (141, 22, juce::Colour (0xffe8e8e8)), 0);
     m_btnTitle.setStateImage (ZephraEditorArt::title (141, 22, juce::Colours::white), 1);
-    m_btnTessaly.setStateImage (ZephraEditorArt::makerName (112, 16, juce::Colour (0xffa0a0a0)), 0);
+    m_btnTessaly.setStateImage (ZephraEditorArt::makerName (112, 16, juce::Colour (0xffdcdcdc)), 0);
     m_btnTessaly.setStateImage (ZephraEditorArt::makerName (112, 16, juce::Colours::white), 1);
 
     juce::StringArray routings { "Auto" };

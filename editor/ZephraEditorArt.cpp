@@ -87,7 +87,7 @@ juce::Image lettering (int w, int h, juce::Colour colour, const juce::String& bo
     g.setColour (colour);
     g.setFont (strong.withExtraKerningFactor (0.12f));
     g.drawSingleLineText (bold, 0, juce::roundToInt (y));
-    g.setColour (colour.withMultipliedAlpha (0.7f));
+    g.setColour (colour.withMultipliedAlpha (0.8f));
     g.setFont (plain.withExtraKerningFactor (0.12f));
     g.drawSingleLineText (light, juce::roundToInt (boldWidth + size * 0.45f), juce::roundToInt (y));
     return image;
