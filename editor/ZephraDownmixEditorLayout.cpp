@@ -349,11 +349,16 @@ void ZephraDownmixEditor::switchLayout (bool advanced)
     if (advanced)
         m_processor.applyAllParametersToEngine();
     // The grids lock their own structure against the render thread.
-    m_gridMain->setComponent (0, 1, advanced ? m_gridAdv : m_gridCmpt);
     if (advanced)
+    {
+        m_gridMain->setComponent (0, 1, m_gridAdv);
         layOutAdvanced();
+    }
     else
+    {
+        m_gridMain->setComponent (0, 1, m_gridCmpt);
         layOutCompact();
+    }
     updateEditorSize();
     resized();
     restoreOwnSizes();
