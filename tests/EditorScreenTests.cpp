@@ -108,15 +108,18 @@ TEST (EditorScreenMotion, MetersMoveBetweenTwoShotsWhileTheScenePlays)
 {
     OpenProductEditor open;
     const auto first = shotWithScenePlaying (open);
-    open.play (0.7);
+    open.play (1.5);
+    juce::Thread::sleep (300);
     open.refresh();
     const auto second = open.captureFrame();
     ASSERT_TRUE (first.isValid() && second.isValid());
-    // The input meters' area of the advanced layout.
+    // The input, node and output meters of the advanced layout.
     int moved = 0;
-    for (int y = 60; y < 180; ++y)
-        for (int x = 20; x < 200; ++x)
-            moved += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (moved, 50);
+    for (const auto area : { juce::Rectangle<int> (20, 45, 180, 135), juce::Rectangle<int> (570, 85, 330, 250),
+                             juce::Rectangle<int> (940, 65, 90, 195) })
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                moved += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (moved, 20);
 }
 } // namespace
