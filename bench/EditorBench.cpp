@@ -1,5 +1,6 @@
 // The editor framework under Mesa's llvmpipe: whole frames of the control gallery and building the
-// editor. Needs an X display with OpenGL:  xvfb-run -a build/bench/zephra_editor_bench
+// editor (the product editor's benchmarks join them from EditorFrameBench.cpp). Needs an X display
+// with OpenGL:  xvfb-run -a build/bench/zephra_editor_bench
 #include "EditorFrameTiming.h"
 
 #include "dsp/downmix/ZephraDownmixProcessor.h"

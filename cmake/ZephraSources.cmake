@@ -47,7 +47,13 @@ set(ZEPHRA_SOURCES
     dsp/spectral/SpatialHazeObserver.cpp
     dsp/spectral/TsJuceObserver.cpp
     dsp/spectral/TsSharedLock.cpp
-    plugin/PluginEntry.cpp)
+    plugin/PluginEntry.cpp
+    editor/ZephraDownmixEditor.cpp
+    editor/ZephraDownmixEditorLayout.cpp
+    editor/ZephraEditorArt.cpp
+    editor/ZephraEditorText.cpp
+    editor/ZephraHazePlaceholder.cpp
+    editor/ZephraWarningDialog.cpp)
 
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_SOURCES})
 zephra_enable_warnings(${ZEPHRA_SOURCES})
@@ -127,11 +133,13 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/TsJuceControl.cpp
     framework/editor/TsJuceControlWithHelpers.cpp
     framework/editor/TsJuceDragControl.cpp
+    framework/editor/TsJuceDynamicDisplayLevelMeter.cpp
     framework/editor/TsJuceFlashDragControl.cpp
     framework/editor/TsJuceLines.cpp
     framework/editor/TsJucePanSlider.cpp
     framework/editor/TsJucePopUpTriggerButton.cpp
     framework/editor/TsJuceScalableButton.cpp
+    framework/editor/TsJuceScalableDynamicDisplayLevelMeter.cpp
     framework/editor/TsJuceSelectorControl.cpp
     framework/editor/TsJuceSelectorPopUp.cpp
     framework/editor/TsJuceSlider.cpp

@@ -1,4 +1,6 @@
 #include "ZephraDownmixProcessor.h"
+
+#include "editor/ZephraDownmixEditor.h"
 #include "DownmixParameterIndex.h"
 #include "DownmixParameterText.h"
 #include "DownmixScales.h"
@@ -145,7 +147,7 @@ void ZephraDownmixProcessor::prepareProduct (double sampleRate, int largestBlock
 //==============================================================================
 juce::AudioProcessorEditor* ZephraDownmixProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ZephraDownmixEditor (*this);
 }
 
 bool ZephraDownmixProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -523,6 +525,16 @@ void ZephraDownmixProcessor::delayFound (int channel, int lag, int votes, int re
         slot.votes.store (votes, std::memory_order_relaxed);
     }
     slot.finished.store (true, std::memory_order_relaxed);
+
+    const juce::SpinLock::ScopedLockType telling (delayListenerLock);
+    if (delayListener != nullptr)
+        delayListener->delayFound (channel, lag, votes, result);
+}
+
+void ZephraDownmixProcessor::setDelayListener (NotifyDelayListener* listener) noexcept
+{
+    const juce::SpinLock::ScopedLockType replacing (delayListenerLock);
+    delayListener = listener;
 }
 
 //==============================================================================

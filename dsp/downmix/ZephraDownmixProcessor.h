@@ -77,8 +77,10 @@ public:
     // Pushes every host parameter into the engine, without the link, clamp and write-back rules.
     void applyAllParametersToEngine();
 
-    // [seek thread]
+    // [seek thread] Also tells the attached delay listener (the editor) of each result.
     void delayFound (int channel, int lag, int votes, int result) override;
+    // [message thread] Null detaches; returns only once no call to the previous listener runs.
+    void setDelayListener (NotifyDelayListener* listener) noexcept;
     const SeekResult& getSeekResult (int channel) const noexcept { return seekResults[static_cast<size_t> (juce::jlimit (0, 3, channel))]; }
 
     // [audio thread]
@@ -175,6 +177,9 @@ private:
     Range trimRange, outputTrimRange;
     std::atomic<float> delayMaximum { 1.0f };
     std::array<SeekResult, 4> seekResults;
+    // Held by the seek thread around its call to the listener, never by the audio thread.
+    juce::SpinLock delayListenerLock;
+    NotifyDelayListener* delayListener = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZephraDownmixProcessor)
 };

@@ -162,6 +162,11 @@ void TsJuceDragControl::render (double)
 {
     advanceHoverLevel();
     fillBounds (m_backgroundColour.load());
+    if (const auto outline = m_outlineColour.load(); (outline >> 24) != 0)
+    {
+        getSurface()->setColour (withOpacity (outline));
+        getSurface()->drawRectOutline (getLocalBounds());
+    }
     if (m_bTextBoxMode.load())
     {
         drawTextBox();

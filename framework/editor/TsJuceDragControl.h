@@ -42,6 +42,8 @@ public:
     // [any thread] The frame drawn for the current value.
     int getFrameForValue() const noexcept;
     void setColours (juce::uint32 background, juce::uint32 text) noexcept;
+    // A transparent colour draws no outline.
+    void setOutlineColour (juce::uint32 argb) noexcept { m_outlineColour = argb; }
 
     void setValue (float value, bool notify) override;
     void setOwner (TsOglEditor* editor) override;
@@ -89,4 +91,5 @@ private:
     juce::String m_text;
     std::atomic<juce::uint32> m_backgroundColour { 0xff323232 };
     std::atomic<juce::uint32> m_textColour { 0xffffffff };
+    std::atomic<juce::uint32> m_outlineColour { 0 };
 };

@@ -45,10 +45,7 @@ void TsJuceScalableButton::render (double)
         const float su = m_source.getScaleX(), sv = m_source.getScaleY();
         const std::array<float, 4> us { 0.0f, b * su, (static_cast<float> (m_sourceWidth) - b) * su, static_cast<float> (m_sourceWidth) * su };
         const std::array<float, 4> vs { 0.0f, b * sv, (static_cast<float> (m_sourceHeight) - b) * sv, static_cast<float> (m_sourceHeight) * sv };
-        for (size_t row = 0; row < 3; ++row)
-            for (size_t column = 0; column < 3; ++column)
-                surface->drawBoundTexture (juce::Rectangle<float>::leftTopRightBottom (xs[column], ys[row], xs[column + 1], ys[row + 1]),
-                                           us[column], vs[row], us[column + 1], vs[row + 1]);
+        surface->drawBoundTextureGrid (xs, ys, us, vs);
     }
     drawStateText (state);
 }

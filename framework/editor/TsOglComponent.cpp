@@ -210,9 +210,12 @@ void TsOglComponent::drawQuad (juce::Rectangle<float> area)
 
 void TsOglComponent::fillRect (juce::Rectangle<float> area)
 {
+    // Opaque fills skip blending, the costly part of a software renderer's large fills.
     m_state.setTexturing (false);
+    m_state.setBlending ((m_state.wanted().colour >> 24) != 0xff);
     m_state.apply();
     drawQuad (area);
+    m_state.setBlending (true);
 }
 
 void TsOglComponent::drawRectOutline (juce::Rectangle<int> area)
@@ -275,6 +278,22 @@ void TsOglComponent::drawBoundTexture (juce::Rectangle<float> area, float u0, fl
     glTexCoord2f (u1, v0); glVertex2f (area.getRight(), area.getY());
     glTexCoord2f (u1, v1); glVertex2f (area.getRight(), area.getBottom());
     glTexCoord2f (u0, v1); glVertex2f (area.getX(), area.getBottom());
+    glEnd();
+}
+
+void TsOglComponent::drawBoundTextureGrid (const GridEdges& xs, const GridEdges& ys, const GridEdges& us, const GridEdges& vs)
+{
+    m_state.setTexturing (true);
+    m_state.apply();
+    glBegin (GL_QUADS);
+    for (size_t row = 0; row < 3; ++row)
+        for (size_t column = 0; column < 3; ++column)
+        {
+            glTexCoord2f (us[column], vs[row]); glVertex2f (xs[column], ys[row]);
+            glTexCoord2f (us[column + 1], vs[row]); glVertex2f (xs[column + 1], ys[row]);
+            glTexCoord2f (us[column + 1], vs[row + 1]); glVertex2f (xs[column + 1], ys[row + 1]);
+            glTexCoord2f (us[column], vs[row + 1]); glVertex2f (xs[column], ys[row + 1]);
+        }
     glEnd();
 }
 

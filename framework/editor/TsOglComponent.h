@@ -73,6 +73,9 @@ public:
     void drawTexture (TsOglComponentTexture& texture, juce::Rectangle<int> area) { drawTexture (texture, area.toFloat()); }
     // The texture bound last, its corners (u0, v0) top left and (u1, v1) bottom right.
     void drawBoundTexture (juce::Rectangle<float> area, float u0, float v0, float u1, float v1);
+    // The texture bound last, as the 3 x 3 cells between the given edges, in one batch.
+    using GridEdges = std::array<float, 4>;
+    void drawBoundTextureGrid (const GridEdges& xs, const GridEdges& ys, const GridEdges& us, const GridEdges& vs);
     void drawText (int pixelSize, juce::Rectangle<int> box, const juce::String& text,
                    TsOglJustification justification, const TsOglTextColours* markup = nullptr);
 

@@ -1,0 +1,475 @@
+#include "ProductEditorSupport.h"
+
+#include "editor/ZephraEditorText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zephra::test;
+
+namespace
+{
+constexpr int advancedMode = 66, dismissWarning = 9005, settings = 9113, seekDelay = 9110, hpfCutoff = 28;
+
+// Mouse input through the window's peer, hit-tested by JUCE as a user's would be.
+struct Mouse
+{
+    explicit Mouse (juce::Component& window) : peer (*window.getPeer()) {}
+
+    void send (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+
+    // Press, move up by `rise` pixels, release.
+    void click (juce::Point<float> at, float rise = 0.0f)
+    {
+        const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+        send (at, {});
+        send (at, held);
+        if (rise != 0.0f)
+            for (float step = 1.0f; step <= rise; step += 1.0f)
+                send (at.translated (0.0f, -step), held);
+        send (at.translated (0.0f, -rise), {});
+    }
+
+    juce::ComponentPeer& peer;
+};
+
+juce::Point<float> centreInWindow (const ZephraDownmixEditor& editor, const juce::Component& control)
+{
+    return editor.getLocalArea (&control, control.getLocalBounds()).getCentre().toFloat();
+}
+
+void clickControl (OpenProductEditor& open, const juce::String& name, float rise = 0.0f)
+{
+    onMessageThread ([&] {
+        auto* control = open.editor->findControl (name);
+        ASSERT_NE (control, nullptr) << name;
+        Mouse (*open.editor).click (centreInWindow (*open.editor, *control), rise);
+    });
+    open.refresh();
+}
+
+int widthOf (OpenProductEditor& open)
+{
+    int width = 0;
+    onMessageThread ([&] { width = open.editor->getWidth(); });
+    return width;
+}
+
+TEST (ProductEditor, LeavingAdvancedModeFromTheGuiAsksFirstUnlessDismissed)
+{
+    {
+        OpenProductEditor open;
+        EXPECT_EQ (widthOf (open), ZephraDownmixEditor::advancedWidth);
+        onMessageThread ([&] { setQuietly (*open.processor, settings, 1.0f); });
+        open.refresh();
+        clickControl (open, "m_btnAdvancedMode");
+        EXPECT_EQ (open.processor->getParameterValue (advancedMode), 0.0f);
+        EXPECT_TRUE (open.editor->isWarningShown());
+        EXPECT_TRUE (open.editor->isAdvancedLayout()) << "the layout waits for the answer";
+        EXPECT_EQ (widthOf (open), ZephraDownmixEditor::advancedWidth);
+
+        clickControl (open, "m_btnWarningCancel");
+        EXPECT_FALSE (open.editor->isWarningShown());
+        EXPECT_EQ (open.processor->getParameterValue (advancedMode), 1.0f) << "Cancel keeps the advanced mode";
+
+        clickControl (open, "m_btnAdvancedMode");
+        ASSERT_TRUE (open.editor->isWarningShown());
+        clickControl (open, "m_btnWarningOk");
+        EXPECT_FALSE (open.editor->isWarningShown());
+        EXPECT_FALSE (open.editor->isAdvancedLayout());
+        EXPECT_EQ (widthOf (open), ZephraDownmixEditor::compactWidth8);
+    }
+    {
+        OpenProductEditor open;
+        onMessageThread ([&] {
+            setQuietly (*open.processor, settings, 1.0f);
+            setQuietly (*open.processor, dismissWarning, 1.0f);
+        });
+        open.refresh();
+        clickControl (open, "m_btnAdvancedMode");
+        EXPECT_FALSE (open.editor->isWarningShown()) << "dismissed for good";
+        EXPECT_FALSE (open.editor->isAdvancedLayout());
+    }
+}
+
+TEST (ProductEditor, ALoadedStateSwitchesToCompactWithoutTheDialog)
+{
+    OpenProductEditor open (Set::create5point1());
+    juce::MemoryBlock state;
+    onMessageThread ([&] {
+        auto other = makeProcessor<> (juce::AudioProcessor::wrapperType_Undefined, Set::create5point1());
+        setQuietly (*other, advancedMode, 0.0f);
+        other->getStateInformation (state);
+    });
+    open.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    open.refresh();
+    EXPECT_FALSE (open.editor->isWarningShown());
+    EXPECT_FALSE (open.editor->isAdvancedLayout());
+    EXPECT_EQ (widthOf (open), ZephraDownmixEditor::compactWidth6);
+}
+
+TEST (ProductEditor, ABMarkupDrawsTheBarAndTheOtherSideInTheAlternateColour)
+{
+    {
+        OpenProductEditor open;
+        open.refresh();
+        auto* ab = dynamic_cast<TsJuceButton*> (open.editor->findControl ("m_btnAB"));
+        EXPECT_EQ (ab->getText (0), "A #| #B");
+        onMessageThread ([&] { open.processor->setParameterInternal (9103, 1.0f, true, false, false, false); });
+        open.refresh();
+        EXPECT_EQ (ab->getText (0), "#A #| B");
+    }
+
+    // The same text on a button in red with green as the alternate colour.
+    std::unique_ptr<GlTestEditor> window;
+    onMessageThread ([&] {
+        window = std::make_unique<GlTestEditor> (60, 24);
+        auto& button = window->add (std::make_unique<TsJuceButton> ("m_btnAB"));
+        button.setBounds (0, 0, 60, 24);
+        button.setBackgroundColour (0xff000000, TsJuceButton::allStates);
+        button.setTextColour (0xffff0000, TsJuceButton::allStates);
+        button.setAlternateTextColour (0xff00ff00);
+        button.setMarkup (true);
+        button.setFontSize (14);
+        button.setText ("A #| #B", TsJuceButton::allStates);
+        window->show();
+    });
+    const auto frame = window->captureFrame();
+    ASSERT_TRUE (frame.isValid());
+    // Per ink column from left to right: which colour it carries.
+    juce::String seen;
+    for (int x = 0; x < 60; ++x)
+    {
+        int red = 0, green = 0;
+        for (int y = 0; y < 24; ++y)
+        {
+            const auto p = frame.getPixelAt (x, y);
+            red += p.getRed() > 60 && p.getGreen() < 30 ? 1 : 0;
+            green += p.getGreen() > 60 && p.getRed() < 30 ? 1 : 0;
+        }
+        const juce::String mark = red > 0 ? "r" : green > 0 ? "g" : "_";
+        if (! seen.endsWith (mark))
+            seen << mark;
+    }
+    EXPECT_EQ (seen, "_r_g_g_") << "A, then the bar and the B apart from it, in the alternate colour";
+    onMessageThread ([&] { window.reset(); });
+}
+
+TEST (ProductEditor, TypedValuesGoThroughTheConverters)
+{
+    const float expected = (std::log10 (1500.0f) - std::log10 (20.0f)) / (std::log10 (22000.0f) - std::log10 (20.0f));
+    OpenProductEditor open;
+    onMessageThread ([&] { dynamic_cast<TsJuceDragControl*> (open.editor->findControl ("m_dragOPHPFCutoff"))->modalTextEntered ("1.5k"); });
+    EXPECT_NEAR (open.processor->getParameterValue (hpfCutoff), expected, 1.0e-5f);
+
+    struct Case
+    {
+        float (*convert) (const juce::String&);
+        const char* text;
+        float value;
+    };
+    for (const auto& c : { Case { ZephraEditorText::frequencyToValue, "1.5 kHz", expected }, Case { ZephraEditorText::frequencyToValue, "5", 0.0f },
+                           Case { ZephraEditorText::frequencyToValue, "none", 0.0f }, Case { ZephraEditorText::frequencyToValue, "30k", 1.0f },
+                           Case { ZephraEditorText::decibelsToValue, "-3", 67.0f / 90.0f }, Case { ZephraEditorText::decibelsToValue, "40", 1.0f },
+                           Case { ZephraEditorText::delayToValue, "12.5", 0.125f }, Case { ZephraEditorText::delayToValue, "-4", 0.0f } })
+        EXPECT_NEAR (c.convert (c.text), c.value, 1.0e-5f) << c.text;
+}
+
+TEST (ProductEditor, SeekCountsDownFiveToOneThenEnds)
+{
+    OpenProductEditor open;
+    open.refresh();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    clickControl (open, "m_btnSeekDelay");
+    EXPECT_EQ (open.processor->getParameterValue (seekDelay), 1.0f);
+
+    juce::StringArray shown;
+    auto* seek = dynamic_cast<TsJuceButton*> (open.editor->findControl ("m_btnSeekDelay"));
+    while (open.processor->getParameterValue (seekDelay) != 0.0f && juce::Time::getMillisecondCounterHiRes() - started < 8000.0)
+    {
+        onMessageThread ([&] { open.editor->timerCallback(); });
+        if (shown.isEmpty() || shown[shown.size() - 1] != seek->getText (0))
+            shown.add (seek->getText (0));
+        juce::Thread::sleep (30);
+    }
+    const double endedAfterMs = juce::Time::getMillisecondCounterHiRes() - started;
+    open.refresh();
+    EXPECT_EQ (shown.joinIntoString (","), "5,4,3,2,1");
+    EXPECT_GE (endedAfterMs, 5000.0);
+    EXPECT_LT (endedAfterMs, 5500.0);
+    EXPECT_EQ (seek->getText (0), "Seek");
+    EXPECT_FALSE (seek->isDisabled());
+}
+
+TEST (ProductEditor, ModifiedPresetNameGetsOneStar)
+{
+    OpenProductEditor open;
+    auto* name = dynamic_cast<TsJuceTextEdit*> (open.editor->findControl ("m_textEditPresetName"));
+    for (const juce::String given : { "Film Mix", "Film Mix*" })
+    {
+        onMessageThread ([&] {
+            open.processor->changeProgramName (open.processor->getCurrentProgram(), given);
+            setQuietly (*open.processor, 54, 0.2f);
+        });
+        open.refresh();
+        EXPECT_EQ (name->getText(), "Film Mix*");
+    }
+}
+
+TEST (ProductEditor, ClickingEveryShownBoundControlChangesItsParameterAsOneGesture)
+{
+    OpenProductEditor open;
+    open.refresh();
+    juce::Array<TsJuceControl*> controls;
+    onMessageThread ([&] {
+        for (auto* control : open.editor->getBoundControls())
+            if (control->isShowing() && dynamic_cast<TsJuceSelectorControl*> (control) == nullptr)
+                controls.add (control);
+    });
+    ASSERT_GT (controls.size(), 60);
+
+    // Momentary buttons write their value back on release; a radio button already on stays on.
+    const juce::StringArray momentaryOrRadio { "m_btnUndo", "m_btnRedo", "m_btnAToB", "m_btnPresetPrev", "m_btnPresetNext",
+                                               "m_btnSettingsReset" };
+    int clicked = 0;
+    for (auto* control : controls)
+    {
+        const int index = control->getParameterIndex();
+        if (auto* button = dynamic_cast<TsJuceButton*> (control); control->isDisabled() || (button != nullptr && button->isOn() && button->isInverted()))
+            continue;
+        const bool hostParameter = index < open.processor->getNumHostParameters();
+        HostNotifications host;
+        open.processor->addListener (&host);
+        const float before = open.processor->getParameterValue (index);
+        bool hit = false;
+        onMessageThread ([&] {
+            const auto centre = centreInWindow (*open.editor, *control);
+            auto* under = open.editor->getComponentAt (centre.toInt());
+            hit = under == control || control->isParentOf (under);
+            Mouse (*open.editor).click (centre, 12.0f);
+        });
+        open.refresh();
+        open.processor->removeListener (&host);
+        if (! hit)
+            continue;
+        ++clicked;
+
+        const juce::String name = control->getName();
+        // For a host parameter the host must have seen the change inside one gesture; a transient
+        // or persistent one must hold another value.
+        if (hostParameter)
+        {
+            EXPECT_TRUE (host.changed.contains (index)) << name;
+            EXPECT_TRUE (host.begun.contains (index)) << name;
+            EXPECT_TRUE (host.ended.contains (index)) << name;
+        }
+        else if (! momentaryOrRadio.contains (name))
+        {
+            EXPECT_NE (open.processor->getParameterValue (index), before) << name;
+        }
+        // Whatever the click opened (settings, menu) closes again for the next control.
+        onMessageThread ([&] {
+            setQuietly (*open.processor, settings, 0.0f);
+            setQuietly (*open.processor, 9100, 0.0f);
+        });
+        open.refresh();
+    }
+    EXPECT_GT (clicked, 60) << "of " << controls.size() << " shown controls, the rest covered by others";
+}
+
+TEST (ProductEditor, HostAutomationMovesTheControls)
+{
+    OpenProductEditor open;
+    open.processor->setParameter (54, 0.6f);
+    open.processor->setParameter (3, 1.0f);
+    open.processor->setParameter (35, 0.25f);
+    open.refresh();
+    onMessageThread ([&] {
+        auto& editor = *open.editor;
+        EXPECT_FLOAT_EQ (dynamic_cast<TsJuceControl*> (editor.findControl ("m_sliderTrim1"))->getValue(), 0.6f);
+        auto* box = dynamic_cast<TsJuceDragControl*> (editor.findControl ("m_btnMSCTextEdit"));
+        EXPECT_FLOAT_EQ (box->getValue(), 0.6f);
+        EXPECT_EQ (box->getText(), open.processor->getParameterText (54));
+        EXPECT_TRUE (dynamic_cast<TsJuceButton*> (editor.findControl ("m_btnBypass"))->isOn());
+        auto* delay = dynamic_cast<TsJuceDragControl*> (editor.findControl ("m_dragLsDelay"));
+        EXPECT_FLOAT_EQ (delay->getValue(), 0.25f);
+        EXPECT_EQ (delay->getText(), "25.00ms");
+    });
+}
+
+TEST (ProductEditor, MetersFollowATestTone)
+{
+    OpenProductEditor open;
+    open.playTone (0.5f, 0.5); // -6 dBFS
+    open.refresh();
+    onMessageThread ([&] {
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NEAR (open.editor->getInputMeter (i).getLevel(), -6.02f, 0.5f) << "input " << i;
+        EXPECT_GT (open.editor->getOutputMeter (0).getLevel(), -20.0f);
+        EXPECT_GT (open.editor->getNodeMeter (0).getLevel(), -20.0f);
+    });
+
+    open.playTone (0.0f, 1.0);
+    juce::Thread::sleep (1000);
+    open.refresh();
+    onMessageThread ([&] {
+        EXPECT_LT (open.editor->getInputMeter (0).getLevel(), -12.0f) << "the level falls once the tone stops";
+        EXPECT_GT (open.editor->getInputMeter (0).readPeakMarker(), -7.0f) << "while the peak marker still holds";
+    });
+}
+} // namespace
+
+namespace
+{
+// The host-side editor check clicks Bypass at a fixed point of the window: keep it there.
+TEST (ProductEditor, BypassSitsWhereTheHostCheckClicks)
+{
+    for (const bool advanced : { true, false })
+    {
+        OpenProductEditor open (Set::create7point1(), advanced);
+        onMessageThread ([&] {
+            auto* bypass = open.editor->findControl ("m_btnBypass");
+            const auto centre = centreInWindow (*open.editor, *bypass).toInt();
+            EXPECT_EQ (open.editor->getComponentAt (centre), bypass);
+            EXPECT_EQ (centre, juce::Point<int> (145, 15)) << (advanced ? "advanced" : "compact");
+        });
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (ProductEditor, DraggingALinkedControlKeepsItsPartnerAtTheDistanceFromTheGestureStart)
+{
+    struct Case
+    {
+        const char* control;
+        int self, partner;
+    };
+    for (const auto& c : { Case { "m_sliderTrim2", 55, 56 }, Case { "m_sliderOP1", 62, 63 }, Case { "m_dragLsDelay", 35, 36 } })
+    {
+        OpenProductEditor open;
+        onMessageThread ([&] {
+            setQuietly (*open.processor, c.self, 0.55f);
+            setQuietly (*open.processor, c.partner, 0.6f);
+        });
+        open.refresh();
+        clickControl (open, c.control, 10.0f);
+        const float moved = open.processor->getParameterValue (c.self);
+        EXPECT_NE (moved, 0.55f) << c.control;
+        EXPECT_NEAR (open.processor->getParameterValue (c.partner) - moved, 0.05f, 1.0e-4f) << c.control;
+    }
+}
+
+TEST (ProductEditor, ReadoutLineNamesWhatChanged)
+{
+    struct Case
+    {
+        int index;
+        float value;
+        const char* shown;
+    };
+    OpenProductEditor open;
+    onMessageThread ([&] { setQuietly (*open.processor, 67, 0.001f); }); // node function: solo
+    for (const auto& c : { Case { 41, 1.0f, "Haze Pre" }, Case { 41, 0.0f, "Haze Analysis" }, Case { 32, 0.0f, "Monitor Input" },
+                           Case { 4, 1.0f, "L" }, Case { 42, 1.0f, "Solo Node: On" }, Case { 21, 1.0f, "Mute Output R: On" },
+                           Case { 54, 0.5f, "Trim C: -25.0" }, Case { 3, 1.0f, "" } })
+    {
+        open.processor->setParameter (c.index, c.value);
+        open.refresh();
+        EXPECT_EQ (open.editor->getReadoutText(), juce::String (c.shown)) << c.index;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (ProductEditor, WithSoloOnTheNodesAndInputsNotSetDrawAtHalfBrightness)
+{
+    OpenProductEditor open;
+    const auto opacity = [&] (const char* name) { return dynamic_cast<TsJuceControl*> (open.editor->findControl (name))->getOpacity(); };
+    onMessageThread ([&] {
+        setQuietly (*open.processor, 67, 0.001f); // node function: solo
+        setQuietly (*open.processor, 43, 1.0f);   // L
+        setQuietly (*open.processor, 68, 0.0f);   // meter function: mute
+        setQuietly (*open.processor, 4, 1.0f);
+    });
+    open.refresh();
+    EXPECT_FLOAT_EQ (opacity ("m_btnSoloMuteL"), 1.0f);
+    EXPECT_FLOAT_EQ (opacity ("m_btnSoloMuteC1"), 0.5f);
+    EXPECT_FLOAT_EQ (opacity ("m_lblSoloMuteIP2"), 1.0f) << "muting dims nothing";
+
+    onMessageThread ([&] { setQuietly (*open.processor, 68, 0.001f); });
+    open.refresh();
+    EXPECT_FLOAT_EQ (opacity ("m_lblSoloMuteIP1"), 1.0f);
+    EXPECT_FLOAT_EQ (opacity ("m_lblSoloMuteIP2"), 0.5f);
+
+    // A new node function chosen in the editor starts with no node set.
+    onMessageThread ([&] {
+        auto* selector = dynamic_cast<TsJuceSelectorControl*> (open.editor->findControl ("m_selNodeFunction"));
+        selector->beginGesture();
+        selector->setValue (0.0f, true);
+        selector->endGesture();
+    });
+    open.refresh();
+    EXPECT_EQ (open.processor->getParameterValue (43), 0.0f);
+    EXPECT_FLOAT_EQ (opacity ("m_btnSoloMuteC1"), 1.0f);
+}
+} // namespace
+
+namespace
+{
+TEST (ProductEditor, SeekResultsFlashTheDelaysFoundAndColourTheirPairLine)
+{
+    OpenProductEditor open;
+    open.refresh();
+    clickControl (open, "m_btnSeekDelay");
+    // The seek thread reports Ls and Rs found, Lsr undecided, Rsr without votes.
+    for (const auto& [channel, result] : { std::pair { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 2 } })
+        open.processor->delayFound (channel, 480, 9, result);
+    onMessageThread ([&] { open.processor->setParameterInternal (seekDelay, 0.0f, true, false, false, false); });
+    open.refresh();
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const auto flash = [&] (const char* name) { return dynamic_cast<TsJuceFlashDragControl*> (open.editor->findControl (name))->getFlashAlpha (now); };
+    EXPECT_GT (flash ("m_dragLsDelay"), 0.5f);
+    EXPECT_GT (flash ("m_dragRsDelay"), 0.5f);
+    EXPECT_EQ (flash ("m_dragLsrDelay"), 0.0f);
+    EXPECT_EQ (flash ("m_dragRsrDelay"), 0.0f);
+    EXPECT_EQ (open.editor->getDelayPairColour (0), ZephraDownmixEditor::foundBlue);
+    EXPECT_EQ (open.editor->getDelayPairColour (1), ZephraDownmixEditor::notFoundGrey);
+}
+} // namespace
+
+namespace
+{
+TEST (ProductEditor, ColourLockStoresColoursFromTheGuiAndRestoresThemOtherwise)
+{
+    constexpr int lock = 9006, textColour = 76, lockedText = 9007;
+    {
+        OpenProductEditor open;
+        onMessageThread ([&] {
+            setQuietly (*open.processor, textColour, 0.1f);
+            auto* lockButton = dynamic_cast<TsJuceControl*> (open.editor->findControl ("m_btnLockColours"));
+            lockButton->beginGesture();
+            lockButton->setValue (1.0f, true);
+            lockButton->endGesture();
+        });
+        open.refresh();
+        EXPECT_FLOAT_EQ (open.processor->getParameterValue (lockedText), 0.1f) << "locking in the editor keeps the colours shown";
+    }
+    {
+        OpenProductEditor open;
+        onMessageThread ([&] {
+            setQuietly (*open.processor, lockedText, 0.2f);
+            setQuietly (*open.processor, lock, 1.0f); // as a loaded state sets it
+        });
+        open.refresh();
+        EXPECT_FLOAT_EQ (open.processor->getParameterValue (textColour), 0.2f) << "a lock that arrives brings the kept colours back";
+    }
+}
+} // namespace
