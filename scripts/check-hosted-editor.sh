@@ -7,8 +7,8 @@ set -euo pipefail
 host=$1 artefacts=$2 out=$3
 mkdir -p "$out"
 
-# Window point of the bypass switch in the editor the plug-in opens with.
-bypass_click=(--click 247,19 Bypass)
+# Window point of the bypass switch in the editor the plug-in opens with (a test keeps it there).
+bypass_click=(--click 145,15 Bypass)
 
 "$host" editor "$artefacts/VST3" "$out/vst3-editor.png" "${bypass_click[@]}"
 "$host" editor "$artefacts/LV2" "$out/lv2-editor.png"

@@ -16,6 +16,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int settleMs = 1000;
+constexpr int firstFrameMs = 10000;
 constexpr int clickAnswerMs = 3000;
 // A drawn editor shows more than a few colours, and no single colour covers nearly all of it.
 constexpr int minimumColours = 16;
@@ -148,9 +149,15 @@ private:
         bounds = editor->getScreenBounds();
     }
 
+    // A loaded machine may take longer than the settling second for the first frame.
     void checkScreen()
     {
-        const auto pixels = XlibScreen::grab (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+        auto pixels = XlibScreen::grab (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+        for (int waited = 0; whyBlank (pixels).isNotEmpty() && waited < firstFrameMs; waited += 250)
+        {
+            juce::Thread::sleep (250);
+            pixels = XlibScreen::grab (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+        }
         if (const auto blank = whyBlank (pixels); blank.isNotEmpty())
             failures.add (blank);
         if (! pixels.isEmpty() && ! writePng (pixels, screenshot))
