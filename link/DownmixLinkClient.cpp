@@ -149,7 +149,8 @@ void DownmixLinkClient::writeLinkAttributes (juce::XmlElement& root)
         for (int i = 0; i < linked; ++i)
             root.setAttribute (linkedIdPrefix + juce::String (i), ids[static_cast<size_t> (i)]);
     }
-    root.setAttribute (sendSelectorAttribute, sendSelector);
+    // A session's receiver that has not come back yet stays asked for.
+    root.setAttribute (sendSelectorAttribute, sendSelector != hivecom::noInstance ? sendSelector : restoredReceiverId);
 }
 
 void DownmixLinkClient::readLinkAttributes (const juce::XmlElement& root)

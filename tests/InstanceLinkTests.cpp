@@ -224,6 +224,9 @@ TEST_F (LinkTest, SessionRestoresTheMembershipAndRelinksWhenTheReceiverReturns)
     processor->setStateInformation (senderState.getData(), static_cast<int> (senderState.getSize()));
     EXPECT_EQ (processor->getUniqueId(), savedSender);
     EXPECT_EQ (processor->getSendSelector(), hivecom::noInstance);
+    juce::XmlElement saved ("R");
+    processor->writeProductAttributes (saved);
+    EXPECT_EQ (saved.getIntAttribute ("SENDSELECTOR"), savedReceiver) << "saved again before the receiver is back";
 
     receiver->setStateInformation (receiverState.getData(), static_cast<int> (receiverState.getSize()));
     EXPECT_EQ (receiver->getUniqueId(), savedReceiver);
