@@ -50,15 +50,12 @@ void ZephraReceiveProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (hiveManager == nullptr)
     {
         buffer.clear();
-        lastReceived.store (0, std::memory_order_relaxed);
         return;
     }
     const int numChannels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
-    const int received = hiveManager->receiveInstanceAudio (getUniqueId(), buffer.getArrayOfWritePointers(), numChannels,
-                                                            buffer.getNumSamples());
+    hiveManager->receiveInstanceAudio (getUniqueId(), buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
     for (int channel = numChannels; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
-    lastReceived.store (received, std::memory_order_relaxed);
 }
 
 void ZephraReceiveProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -39,12 +39,8 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // [audio thread] Samples that arrived in the last block.
-    int getLastReceivedCount() const noexcept { return lastReceived.load (std::memory_order_relaxed); }
-
 private:
     const int instanceNumber;
-    std::atomic<int> lastReceived { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZephraReceiveProcessor)
 };
