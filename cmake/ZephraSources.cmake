@@ -47,6 +47,10 @@ set(ZEPHRA_SOURCES
     dsp/spectral/SpatialHazeObserver.cpp
     dsp/spectral/TsJuceObserver.cpp
     dsp/spectral/TsSharedLock.cpp
+    link/DownmixLinkClient.cpp
+    link/HiveComLocation.cpp
+    link/IHive.cpp
+    link/TsSharedLibrary.cpp
     plugin/PluginEntry.cpp
     editor/ZephraDownmixEditor.cpp
     editor/ZephraDownmixEditorLayout.cpp

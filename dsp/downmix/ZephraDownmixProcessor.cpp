@@ -55,7 +55,8 @@ juce::AudioProcessor::BusesProperties ZephraDownmixProcessor::downmixBuses()
 }
 
 ZephraDownmixProcessor::ZephraDownmixProcessor()
-    : TsJuceProcessorBase (downmixBuses())
+    : TsJuceProcessorBase (downmixBuses()),
+      DownmixLinkClient (static_cast<TsJuceProcessorBase&> (*this))
 {
     createParameters();
     initialiseProductState();
@@ -74,6 +75,7 @@ ZephraDownmixProcessor::~ZephraDownmixProcessor()
     jassert (! analysisConsumers.anyAttached()); // a consumer handle must not outlive its processor
     // The product goes first, while everything it detaches from still exists.
     stopTimer();
+    disconnectFromHive();
     shutdownProduct();
 }
 
@@ -122,6 +124,7 @@ void ZephraDownmixProcessor::initialiseProduct()
     bassFold.setReportsLatency (false);
     getDelayCalculationThread().addListener (this);
     applyAllParametersToEngine();
+    connectLink();
     setLatencySamples (reportedLatency);
 }
 
@@ -142,6 +145,7 @@ void ZephraDownmixProcessor::prepareProduct (double sampleRate, int largestBlock
     getDelayCalculationThread().setEightChannels (width > 6);
     // The feeds were just cleared: a fade armed before would fade from silence.
     monitorCrossfade.reset();
+    prepareLink (largestBlock);
 }
 
 //==============================================================================
@@ -584,6 +588,7 @@ void ZephraDownmixProcessor::followAnalysisConsumers() noexcept
 void ZephraDownmixProcessor::processAudio (juce::AudioBuffer<float>& buffer)
 {
     followAnalysisConsumers();
+    noteLinkAudioBlock();
 
     // The base hands over blocks of at most the prepared size; this only guards direct callers.
     const int numSamples = buffer.getNumSamples();
@@ -610,7 +615,10 @@ void ZephraDownmixProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     const bool processed = isMonitoringProcessed();
     // Surround monitoring on a stereo bus is heard elsewhere (the instance link), not here.
     if (! downmix && getTotalNumOutputChannels() <= 2)
+    {
+        sendSurround (buffer, numInputs, getChannelOrder(), getBlockStartSample() + buffer.getNumSamples());
         buffer.clear();
+    }
 
     if (downmix && processed)
         applyOutputSoloMute (buffer);

@@ -10,6 +10,7 @@
 #include "MonitorCrossfade.h"
 #include "NotifyDelayListener.h"
 #include "../../framework/processor/TsJuceProcessorBase.h"
+#include "link/DownmixLinkClient.h"
 
 #include <array>
 #include <atomic>
@@ -17,7 +18,8 @@
 // The product processor: folds a 5.1 or 7.1 input to stereo.
 class ZephraDownmixProcessor : public TsJuceProcessorBase,
                                public DownmixerAlgo,
-                               public NotifyDelayListener
+                               public NotifyDelayListener,
+                               public DownmixLinkClient
 {
 public:
     static constexpr int reportedLatency = 3072;
@@ -63,8 +65,9 @@ public:
     juce::String getProductShortName() override { return "ZephraDownmix"; }
     juce::String getProductDisplayName() override { return "Zephra Downmix"; }
     juce::String getProductVersion() override { return "1.0.2.0"; }
-    // No send source until the instance link exists.
-    void writeProductAttributes (juce::XmlElement& root) override { root.setAttribute ("SENDSELECTOR", -1); }
+    void writeProductAttributes (juce::XmlElement& root) override { writeLinkAttributes (root); }
+    void readProductAttributes (const juce::XmlElement& root) override { readLinkAttributes (root); }
+    void pollProductTimer() override { pollLink(); }
 
     void initialiseProductState() override;
     void initialiseProduct() override;

@@ -125,10 +125,8 @@ void TsJuceProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer
 void TsJuceProcessorBase::trackTransport (int numSamples)
 {
     auto* playHead = getPlayHead();
-    if (playHead == nullptr)
-        return;
-
-    const auto position = playHead->getPosition();
+    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    hostStopped.store (position.hasValue() && ! position->getIsPlaying(), std::memory_order_relaxed);
     if (! position.hasValue())
         return;
 

@@ -163,6 +163,8 @@ public:
     juce::int64 getBlockStartSample() const noexcept { return blockStartSample; }
     int getBlockLength() const noexcept { return blockLength; }
     bool isHostPlaying() const noexcept { return hostIsPlaying.load (std::memory_order_relaxed); }
+    // The host said it is not playing; a host without position information never says so.
+    bool isHostStopped() const noexcept { return hostStopped.load (std::memory_order_relaxed); }
     WrapperType getWrapperType() const noexcept { return instanceWrapperType; }
 
     //==============================================================================
@@ -336,6 +338,7 @@ private:
     juce::int64 blockStartSample = 0;
     int blockLength = 0;
     std::atomic<bool> hostIsPlaying { false }; // read by parameter changes on other threads
+    std::atomic<bool> hostStopped { false };
     std::atomic<int> configureRequests { 0 };
     WrapperType instanceWrapperType;
 

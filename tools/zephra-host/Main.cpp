@@ -1,4 +1,5 @@
 #include "HostedEditor.h"
+#include "HostedLink.h"
 #include "HostedPluginChecks.h"
 #include "HostedRender.h"
 #include "PluginInFolder.h"
@@ -19,7 +20,9 @@ int usage()
                  "  opens the plug-in's editor on the X display, screenshots it and fails when it is blank; with\n"
                  "  --click, a real click at window point X,Y must change PARAMETER (name or ID) in a gesture\n"
                  "       zephra-host compare A B [TOLERANCE]\n"
-                 "  succeeds when the two files agree sample by sample within TOLERANCE (default 1e-6)\n";
+                 "  succeeds when the two files agree sample by sample within TOLERANCE (default 1e-6)\n"
+                 "       zephra-host link DOWNMIX_FOLDER RECEIVE_FOLDER\n"
+                 "  checks that the receiver plays the surround feed the downmixer hands it\n";
     return 2;
 }
 
@@ -100,6 +103,8 @@ int main (int argc, char* argv[])
         return HostedRender::run (arguments);
     if (command == "editor")
         return HostedEditor::run (arguments);
+    if (command == "link")
+        return HostedLink::run (arguments);
     if (command == "compare")
         return AudioFileComparison::run (arguments);
 

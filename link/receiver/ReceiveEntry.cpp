@@ -1,0 +1,6 @@
+#include "ZephraReceiveProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZephraReceiveProcessor();
+}
