@@ -2,6 +2,8 @@
 # Installs what is needed, builds, installs the plug-ins for this user and renders the demo scene:
 #   ~/.vst3/ZephraDownmix.vst3, ~/.vst/libZephraDownmix.so, ~/.lv2/ZephraDownmix.lv2,
 #   ~/.local/bin/ZephraDownmix (standalone);
+#   the user manual (HTML, with its pictures) in the product's install folder, recorded in the machine store
+#   as "Install Folder" (default ~/.local/share/Tessaly Audio/Zephra Downmix), where "Open manual" finds it;
 #   build/demo/zephra-demo-71.wav (7.1 scene) -> build/demo/zephra-demo-stereo.wav (stereo downmix).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +23,7 @@ install_copy "$artefacts/VST3/ZephraDownmix.vst3" "$HOME/.vst3"
 install_copy "$artefacts/VST/libZephraDownmix.so" "$HOME/.vst"
 install_copy "$artefacts/LV2/ZephraDownmix.lv2" "$HOME/.lv2"
 install_copy "$artefacts/Standalone/ZephraDownmix" "$HOME/.local/bin"
+scripts/install-manual.sh build/tools/zephra-store
 
 mkdir -p build/demo
 build/tools/zephra-demo-scene build/demo/zephra-demo-71.wav
