@@ -23,7 +23,7 @@ install_copy "$artefacts/VST3/ZephraDownmix.vst3" "$HOME/.vst3"
 install_copy "$artefacts/VST/libZephraDownmix.so" "$HOME/.vst"
 install_copy "$artefacts/LV2/ZephraDownmix.lv2" "$HOME/.lv2"
 install_copy "$artefacts/Standalone/ZephraDownmix" "$HOME/.local/bin"
-scripts/install-manual.sh build/tools/zephra-store
+scripts/install-manual.sh build/tools/zephra-store || echo "the manual was not installed (see above)" >&2
 
 mkdir -p build/demo
 build/tools/zephra-demo-scene build/demo/zephra-demo-71.wav
