@@ -12,4 +12,4 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev \
     libxcursor-dev libxext-dev libxtst-dev libgl-dev libflac-dev libebur128-dev \
     libgtest-dev googletest libbenchmark-dev libfftw3-dev \
-    xvfb xauth mesa-utils lilv-utils python3 > /dev/null
+    xvfb xauth mesa-utils lilv-utils python3 python3-markdown > /dev/null

@@ -3,6 +3,8 @@
 #   ~/.vst3/ZephraDownmix.vst3, ~/.vst/libZephraDownmix.so, ~/.lv2/ZephraDownmix.lv2,
 #   ~/.local/bin/ZephraDownmix (standalone); the receiver ZephraReceive in the same places;
 #   the instance-link library in the common files folder, /usr/local/lib/Tessaly Audio/;
+#   the user manual (HTML, with its pictures) in the product's install folder, recorded in the machine store
+#   as "Install Folder" (default ~/.local/share/Tessaly Audio/Zephra Downmix), where "Open manual" finds it;
 #   build/demo/zephra-demo-71.wav (7.1 scene) -> build/demo/zephra-demo-stereo.wav (stereo downmix).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +32,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 $SUDO install -D -m 644 "build/link/Tessaly HiveComLib 64bit.so" "/usr/local/lib/Tessaly Audio/Tessaly HiveComLib 64bit.so"
 echo "installed /usr/local/lib/Tessaly Audio/Tessaly HiveComLib 64bit.so"
+scripts/install-manual.sh build/tools/zephra-store || echo "the manual was not installed (see above)" >&2
 
 mkdir -p build/demo
 build/tools/zephra-demo-scene build/demo/zephra-demo-71.wav

@@ -133,7 +133,7 @@ TEST (Environment, HostFormatVenueAndInstallFolder)
         const auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
         EXPECT_EQ (processor->getEnvironment().isVenueVersion(), expected) << '"' << venue << '"';
         EXPECT_EQ (processor->getEnvironment().getPluginFormatName(), "VST3");
-        EXPECT_EQ (processor->getEnvironment().getManualPath().getFullPathName(), "/opt/Tessaly Audio/Zephra/Zephra Downmix Manual.pdf");
+        EXPECT_EQ (processor->getEnvironment().getManualPath().getFullPathName(), "/opt/Tessaly Audio/Zephra/Zephra Downmix Manual.html");
     }
     store.deleteValue ("Tessaly Audio", "ISVENUEVERSION");
     store.deleteValue ("Tessaly Audio\\ZephraDownmix_1", "Install Folder");

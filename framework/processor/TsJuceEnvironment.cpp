@@ -42,9 +42,10 @@ juce::File TsJuceEnvironment::getInstallFolderPath (const juce::String& name) co
     return juce::File::getCurrentWorkingDirectory().getChildFile (getInstallFolder()).getChildFile (name);
 }
 
+// The manual is one HTML page, which the system hands to the browser.
 juce::File TsJuceEnvironment::getManualPath() const
 {
-    return getInstallFolderPath (product.displayName + " Manual.pdf");
+    return getInstallFolderPath (product.displayName + " Manual.html");
 }
 
 juce::File TsJuceEnvironment::getUserApplicationDataFolder()
