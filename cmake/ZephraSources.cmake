@@ -57,7 +57,8 @@ set(ZEPHRA_SOURCES
     editor/ZephraEditorArt.cpp
     editor/ZephraEditorText.cpp
     editor/ZephraHazePlaceholder.cpp
-    editor/ZephraWarningDialog.cpp)
+    editor/ZephraWarningDialog.cpp
+    editor/ZephraLoudnessPanel.cpp)
 
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_SOURCES})
 zephra_enable_warnings(${ZEPHRA_SOURCES})

@@ -467,7 +467,8 @@ void ZephraDownmixEditor::styleControls()
     const juce::StringArray functions { "Mute", "Solo" };
     m_selNodeFunction.setItems (functions);
     m_selMeterFunction.setItems (functions);
-    m_selReceive.setItems ({ "Not Connected" });
+    m_receiverNames = { "Not Connected" };
+    m_selReceive.setItems (m_receiverNames);
     for (auto* coefficient : { &m_selCCoeff, &m_selLRsCoeff, &m_selLRsrCoeff })
         coefficient->setItems ({ "0dB", "-3dB", "-6dB" });
     m_selLFECoeff.setItems ({ "0dB", "-3dB", "-6dB", "-inf dB" });
@@ -633,7 +634,13 @@ void ZephraDownmixEditor::updateColourLock()
 
 void ZephraDownmixEditor::updateReceiver()
 {
-    // Without the instance link there is never a receiver to choose: "Not Connected".
+    // The linked receiver's place in the list; a plug-in with a surround output plays it itself.
+    if (m_processor.isLinkConnected() && m_processor.getReceiverNames().size() > 1 && m_processor.getTotalNumOutputChannels() <= 2)
+    {
+        const float position = TsSelector::toValue (m_processor.getSelectedReceiverPosition());
+        if (value (receiveSelect) != position)
+            m_processor.setParameterInternal (receiveSelect, position, false, false, false, false);
+    }
     const bool notConnected = TsSelector::fromValue (value (receiveSelect)) == 0;
     const bool downmixOnly = notConnected && m_processor.getTotalNumOutputChannels() < 6;
     if (downmixOnly && value (Idx::monitorSurroundDownmix) != 1.0f)
@@ -864,6 +871,16 @@ void ZephraDownmixEditor::tickProductGui()
         for (auto* meter : *meterSet)
             meter->update();
 
+    m_loudnessPanel.update (m_processor.getLiveLoudness().read());
+    if (m_processor.takeLinkStateChanged())
+        m_processor.setGuiStale (true);
+    // The selector waits for the render thread to leave it before it swaps its items.
+    if (const auto receivers = m_processor.getReceiverNames(); receivers != m_receiverNames)
+    {
+        m_receiverNames = receivers;
+        m_selReceive.setItems (receivers);
+    }
+
     if (isSeeking())
     {
         const int remaining = static_cast<int> (6.0 - (juce::Time::getMillisecondCounterHiRes() - m_seekStartMs) / 1000.0);
@@ -912,6 +929,8 @@ void ZephraDownmixEditor::controlValueChanged (TsJuceControl& control)
         for (auto& colour : m_delayFlashColours)
             colour = defaultFlash;
     }
+    else if (&control == &m_selReceive)
+        m_processor.selectReceiver (TsSelector::fromValue (control.getValue()));
     else if (&control == &m_btnSettingsReset && pressed)
         for (int i = 0; i < numColours; ++i)
             m_processor.setParameterInternal (firstColour + i, m_processor.getParamRecord (firstColour + i).defaultValue, true, false, false, true);

@@ -2,6 +2,7 @@
 
 #include "dsp/downmix/ZephraDownmixProcessor.h"
 #include "editor/ZephraHazePlaceholder.h"
+#include "editor/ZephraLoudnessPanel.h"
 #include "editor/ZephraWarningDialog.h"
 #include "framework/editor/TsJuceCircleButton.h"
 #include "framework/editor/TsJuceColourPickerTriggerButton.h"
@@ -99,6 +100,7 @@ private:
     void switchLayout (bool advanced);
     void layOutAdvanced();
     void layOutCompact();
+    void showLoudnessPanel (bool shown);
     void placeTrims (Grid& panel);
     void placeOutputs (Grid& panel);
     void restoreOwnSizes();
@@ -176,6 +178,8 @@ private:
     TsJuceScalableButton m_btnSettings, m_btnLockColours, m_btnSettingsReset, m_btnSettingsExpert, m_btnAdvancedMode;
     TsJuceSelectorControl m_selRouting { "m_selRouting" }, m_selNodeFunction { "m_selNodeFunction" },
         m_selMeterFunction { "m_selMeterFunction" }, m_selReceive { "m_selReceive" };
+    // What m_selReceive lists: "Not Connected", then the instance link's receivers.
+    juce::StringArray m_receiverNames;
     TsJuceSelectorControl m_selCCoeff { "m_selCCoeff" }, m_selLRsCoeff { "m_selLRsCoeff" }, m_selLFECoeff { "m_selLFECoeff" },
         m_selLRsrCoeff { "m_selLRsrCoeff" };
     std::array<TsJuceDragControl, 3> m_dragSplits { { TsJuceDragControl ("m_dragSplit0"), TsJuceDragControl ("m_dragSplit1"),
@@ -202,6 +206,9 @@ private:
     std::array<Grid*, 4> m_gridCmptPanels {};
     Grid *m_gridIPMeters = nullptr, *m_gridInOutMonitor = nullptr, *m_gridShelves = nullptr, *m_gridDelaySeekEnable = nullptr;
     Grid *m_gridAnalysisPre = nullptr, *m_gridHaze = nullptr, *m_gridNodeRow = nullptr, *m_gridLogo = nullptr;
+    Grid* m_gridReadout = nullptr;
+    ZephraLoudnessPanel m_loudnessPanel;
+    static constexpr int loudnessPanelWidth = 330;
     Grid *m_gridModalSettings = nullptr, *m_gridSettings = nullptr, *m_gridMeterColours = nullptr;
     Grid *m_gridOPFilters = nullptr, *m_gridOPLink = nullptr, *m_gridMSLink = nullptr;
     std::array<Grid*, 8> m_trimStrips {};

@@ -101,6 +101,7 @@ void ZephraDownmixEditor::buildFixedGrids()
     m_gridUtilities = &makeGrid ("m_gridUtilities", { 17, 43, 12, 43, -20, 11, -221, 11, 4, 16, -20, 43, 12, 43, 12, 23, 17 }, { -1 });
     m_gridInfo = &makeGrid ("m_gridInfo", { 17, 141, -20, -440, -20, 150 }, { -20, 28, -20 });
     m_gridLogo = &makeGrid ("m_gridLogo", { 22, 10, -1 }, { -1 });
+    m_gridReadout = &makeGrid ("m_gridReadout", { -1, 8, loudnessPanelWidth }, { -1 });
     put (*m_gridMain, 0, 0, *m_gridUtilities);
     put (*m_gridMain, 0, 2, *m_gridInfo);
 
@@ -130,7 +131,9 @@ void ZephraDownmixEditor::buildFixedGrids()
     m_btnTessaly.setSize (112, 16);
     m_btnSettings.setSize (22, 22);
     put (*m_gridInfo, 1, 1, m_btnTitle, leftMiddle);
-    put (*m_gridInfo, 3, 1, m_lblParameterReadout);
+    put (*m_gridInfo, 3, 1, *m_gridReadout);
+    put (*m_gridReadout, 0, 0, m_lblParameterReadout);
+    put (*m_gridReadout, 2, 0, m_loudnessPanel);
     put (*m_gridInfo, 5, 1, *m_gridLogo);
     put (*m_gridLogo, 0, 0, m_btnSettings, centred);
     put (*m_gridLogo, 2, 0, m_btnTessaly, leftMiddle);
@@ -394,6 +397,7 @@ void ZephraDownmixEditor::placeOutputs (Grid& panel)
 void ZephraDownmixEditor::layOutAdvanced()
 {
     const bool eight = numInputs() == 8;
+    showLoudnessPanel (true);
     placeTrims (*m_gridAdvPanels[3]);
     auto& outputs = *m_gridAdvPanels[4];
     placeOutputs (outputs);
@@ -455,9 +459,18 @@ void ZephraDownmixEditor::layOutAdvanced()
     m_hazeDisplay.setVisible (true);
 }
 
+// The compact layout has no room for the loudness strip.
+void ZephraDownmixEditor::showLoudnessPanel (bool shown)
+{
+    m_gridReadout->collapseColumn (1, ! shown);
+    m_gridReadout->collapseColumn (2, ! shown);
+    m_loudnessPanel.setVisible (shown);
+}
+
 void ZephraDownmixEditor::layOutCompact()
 {
     const bool eight = numInputs() == 8;
+    showLoudnessPanel (false);
     m_gridCmpt->setColumnSize (1, eight ? 470 : 388, false);
     m_gridCmpt->setColumnSize (3, eight ? 148 : 149, false);
     m_gridInfo->setColumnSize (0, eight ? 25 : 19, true);

@@ -34,7 +34,10 @@ public:
     // [any thread]
     int getWindowsAnalysed() const noexcept { return windowsAnalysed.load (std::memory_order_relaxed); }
 
-    static constexpr int stopTimeoutMs = 100;
+    // Stopping waits for the thread, never kills it: a killed thread can leave a lock held (the
+    // heap's, a sanitizer's) and take the host down later. An analysis under way ends within
+    // milliseconds.
+    static constexpr int stopTimeoutMs = -1;
 
 private:
     void run() override;

@@ -25,7 +25,8 @@ LiveLoudness::LiveLoudness() : juce::Thread ("Loudness"), chunk (maxInputs, chun
 
 LiveLoudness::~LiveLoudness()
 {
-    stopThread (2000);
+    // Waits rather than kills: a killed thread can leave a lock held. A measurement step is short.
+    stopThread (-1);
 }
 
 void LiveLoudness::prepare (double sampleRate, int numInputs) noexcept

@@ -16,7 +16,9 @@ void TsVersionQuery::giveUp()
         if (m_stream != nullptr)
             m_stream->cancel();
     }
-    stopThread (connectionTimeoutMs + 1000);
+    // Waits rather than kills (a killed thread can leave a lock held): a cancelled download
+    // returns at once, a connection attempt within its time-out.
+    stopThread (-1);
 }
 
 void TsVersionQuery::start (const juce::URL& address, std::function<void (const juce::String&)> answered)
