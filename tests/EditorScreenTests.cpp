@@ -70,6 +70,7 @@ struct Screen
     bool advanced;
     bool settings;
     bool warning = false;
+    bool menu = false;
 };
 
 class EditorScreens : public testing::TestWithParam<Screen>
@@ -82,6 +83,8 @@ TEST_P (EditorScreens, MatchesItsGoldenImage)
     OpenProductEditor open (screen.eightChannels ? Set::create7point1() : Set::create5point1(), screen.advanced);
     if (screen.settings)
         onMessageThread ([&] { open.processor->setParameterInternal (9113, 1.0f, false, false, false, false); });
+    if (screen.menu)
+        onMessageThread ([&] { open.processor->setParameterInternal (open.processor->getShowMenuParameterIndex(), 1.0f, false, false, false, false); });
     if (screen.warning)
         onMessageThread ([&] {
             // As a click on "Active" in the settings would.
@@ -96,7 +99,8 @@ TEST_P (EditorScreens, MatchesItsGoldenImage)
 INSTANTIATE_TEST_SUITE_P (Layouts, EditorScreens,
                           testing::Values (Screen { "compact-5.1", false, false, false }, Screen { "compact-7.1", true, false, false },
                                            Screen { "advanced-7.1", true, true, false }, Screen { "settings-7.1", true, true, true },
-                                           Screen { "warning-7.1", true, true, false, true }),
+                                           Screen { "warning-7.1", true, true, false, true },
+                                           Screen { "menu-7.1", true, true, false, false, true }),
                           [] (const testing::TestParamInfo<Screen>& info) {
                               return juce::String (info.param.name).replaceCharacters ("-.", "__").toStdString();
                           });
