@@ -7,6 +7,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+# The instance-link library scripts/run.sh installed must not join the tests: an empty common files
+# folder (the link tests bring their own library).
+export TESSALY_COMMON_FILES_DIR=$(mktemp -d)
+trap 'rm -rf "$TESSALY_COMMON_FILES_DIR"' EXIT
+
 scripts/install-deps.sh
 scripts/build.sh release
 (cd build && xvfb-run -a ctest --output-on-failure)
