@@ -195,7 +195,7 @@ TEST (Menu, CloseReturnsShowMenuToZeroAndTheMenuGoes)
     ASSERT_TRUE (waitFor ([&] { return processor.getParameterValue (showMenu) == 0.0f; }));
     refresh();
     EXPECT_TRUE (waitFor ([&] { return ! fixture.menu().isShown(); }));
-    EXPECT_EQ (fixture.menu().getItemsInUse(), 0);
+    onMessageThread ([&] { EXPECT_EQ (fixture.menu().getItemsInUse(), 0); });
 }
 
 TEST (Menu, TheVenueEditionOffersNoManualUpdatesOrWebSite)

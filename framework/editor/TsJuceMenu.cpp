@@ -44,9 +44,9 @@ TsJuceMenu::~TsJuceMenu()
 
 void TsJuceMenu::setMenuShown (bool shown)
 {
-    if (shown == m_bShown)
+    if (shown == isShown())
         return;
-    m_bShown = shown;
+    m_bShown.store (shown, std::memory_order_relaxed);
     m_background.layOut (m_editor.getLocalBounds());
     if (! m_bOnSurface)
     {
@@ -112,7 +112,7 @@ void TsJuceMenu::timerCallback()
             setMenuShown (false);
         setMenuShown (*wanted);
     }
-    if (m_bShown && m_timedPending != nullptr)
+    if (isShown() && m_timedPending != nullptr)
         showScreen (std::move (m_timedPending));
 }
 
@@ -121,7 +121,7 @@ void TsJuceMenu::askVersionServer (std::function<void (const juce::String&)> ans
     const int askingScreen = m_screenSerial;
     const auto address = TsHotlink::makeUrl (m_editor.getProcessorBase().getEnvironment(), TsHotlink::versionsLink);
     m_versionQuery.start (address, [this, askingScreen, answered = std::move (answered)] (const juce::String& answer) {
-        if (m_bShown && askingScreen == m_screenSerial)
+        if (isShown() && askingScreen == m_screenSerial)
             answered (answer);
     });
 }

@@ -5,6 +5,7 @@
 #include "framework/editor/TsVersionQuery.h"
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <memory>
 
@@ -42,7 +43,8 @@ public:
     // the surface's render lock (the editor's GUI update does). With reopen, a shown menu closes and
     // opens again, laid out anew.
     void setMenuShownSoon (bool shown, bool reopen = false);
-    bool isShown() const noexcept { return m_bShown; }
+    // [any thread]
+    bool isShown() const noexcept { return m_bShown.load (std::memory_order_relaxed); }
 
     void showScreen (std::unique_ptr<TsJuceMenuScreen> screen);
     // While a screen builds: the screen shown once it is built.
@@ -100,7 +102,7 @@ private:
     int m_screenSerial = 0;
     int m_itemsInUse = 0;
     int m_cursor = 0;
-    bool m_bShown = false;
+    std::atomic<bool> m_bShown { false };
     bool m_bOnSurface = false;
     // One width for every menu of the process.
     static inline int s_itemWidth = defaultItemWidth;
