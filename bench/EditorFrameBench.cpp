@@ -3,7 +3,8 @@
 // each frame finished with glFinish), the allocations of those frames after the first ones, and
 // one GUI tick. Runs on an X display (xvfb-run -a ./bench/zephra_editor_bench).
 
-#include "../tests/AllocationCounting.h"
+#include "EditorFrameTiming.h"
+
 #include "dsp/downmix/ZephraDownmixProcessor.h"
 #include "editor/ZephraDownmixEditor.h"
 #include "tools/common/OnMessageThread.h"
@@ -35,7 +36,7 @@ struct PlayingEditor
             processor->setParameterInternal (66, 1.0f, false, false, false, false);
             processor->prepareToPlay (sampleRate, blockSize);
             editor.reset (dynamic_cast<ZephraDownmixEditor*> (processor->createEditorIfNeeded()));
-            editor->onFrameDrawn = [this] (double startMs) { frameDrawn (startMs); };
+            editor->onFrameDrawn = [this] (double startMs) { timing.frameEnded (startMs); };
             editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
             editor->setVisible (true);
         });
@@ -64,51 +65,21 @@ struct PlayingEditor
         });
     }
 
-    // [render thread]
-    void frameDrawn (double startMs)
-    {
-        juce::gl::glFinish();
-        const double ms = juce::Time::getMillisecondCounterHiRes() - startMs;
-        zephra::test::countAllocationsOnThisThread (false);
-        const std::lock_guard<std::mutex> lock (mutex);
-        if (recording)
-            frameMs.push_back (ms);
-        ++frames;
-        // Counts from the end of this frame to the end of the next.
-        zephra::test::countAllocationsOnThisThread (recording);
-        changed.notify_all();
-    }
-
+    // [benchmark thread] Times the next `count` frames.
     void record (int count)
     {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            frameMs.clear();
-            frameMs.reserve (static_cast<size_t> (count) + 8);
-            recording = true;
-        }
-        zephra::test::countedAllocations = 0;
-        std::unique_lock<std::mutex> lock (mutex);
-        changed.wait (lock, [&] { return static_cast<int> (frameMs.size()) >= count; });
-        recording = false;
+        timing.start();
+        while (timing.getCount() < count)
+            juce::Thread::sleep (2);
+        timing.stop();
     }
 
     std::unique_ptr<ZephraDownmixProcessor> processor;
     std::unique_ptr<ZephraDownmixEditor> editor;
     std::thread audio;
     std::atomic<bool> stopAudio { false };
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<double> frameMs;
-    bool recording = false;
-    int frames = 0;
+    EditorFrameTiming timing;
 };
-
-double percentile (std::vector<double> values, double p)
-{
-    std::sort (values.begin(), values.end());
-    return values[std::min (values.size() - 1, static_cast<size_t> (p * static_cast<double> (values.size() - 1) + 0.5))];
-}
 
 void BM_AdvancedEditorFrame (benchmark::State& state)
 {
@@ -118,11 +89,11 @@ void BM_AdvancedEditorFrame (benchmark::State& state)
     for (auto _ : state)
     {
         open.record (framesMeasured);
-        state.SetIterationTime (percentile (open.frameMs, 0.5) / 1000.0);
+        state.SetIterationTime (open.timing.quantileMs (0.5) / 1000.0);
     }
-    state.counters["median_ms"] = percentile (open.frameMs, 0.5);
-    state.counters["p99_ms"] = percentile (open.frameMs, 0.99);
-    state.counters["allocations"] = zephra::test::countedAllocations.load();
+    state.counters["median_ms"] = open.timing.quantileMs (0.5);
+    state.counters["p99_ms"] = open.timing.quantileMs (0.99);
+    state.counters["allocations"] = open.timing.getAllocations();
 }
 BENCHMARK (BM_AdvancedEditorFrame)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 
@@ -143,7 +114,9 @@ void BM_GuiTick (benchmark::State& state)
         tickMs.push_back (ms);
         state.SetIterationTime (ms / 1000.0);
     }
-    state.counters["median_ms"] = percentile (tickMs, 0.5);
+    const auto middle = tickMs.begin() + static_cast<std::ptrdiff_t> (tickMs.size() / 2);
+    std::nth_element (tickMs.begin(), middle, tickMs.end());
+    state.counters["median_ms"] = *middle;
 }
 BENCHMARK (BM_GuiTick)->UseManualTime()->Iterations (300)->Unit (benchmark::kMicrosecond);
 } // namespace
