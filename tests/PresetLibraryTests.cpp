@@ -145,6 +145,7 @@ TEST (PresetFile, ForeignOrBrokenFilesLoadNothing)
     const juce::String contents[] = {
         "", valid.substring (0, valid.length() / 2), "not xml at all", "<MYPLUGINSETTINGS/>",
         "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><TessalyAudioPreset/>", juce::String::repeatedString ("<a>", 5000),
+        valid.replace ("<Parameters", "<?x?>text<Parameters"), // JUCE's parser would never return
     };
     for (const auto& text : contents)
     {

@@ -46,6 +46,15 @@ bool nestsTooDeeply (const juce::String& text)
     }
     return false;
 }
+
+// JUCE's parser loops forever on a processing instruction followed by text inside an element. Ours
+// carry none but the XML declaration at the start.
+bool hasInstructionBeyondDeclaration (const juce::String& text)
+{
+    const auto body = text.trimStart();
+    const int declarationEnd = body.startsWith ("<?xml") ? body.indexOf ("?>") : -1;
+    return body.indexOf (declarationEnd < 0 ? 0 : declarationEnd + 2, "<?") >= 0;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> TsUntrustedXml::parse (const char* text, size_t size)
@@ -59,7 +68,7 @@ std::unique_ptr<juce::XmlElement> TsUntrustedXml::parse (const char* text, size_
         return {};
 
     const auto document = juce::String::fromUTF8 (text, static_cast<int> (usedSize));
-    if (document.contains ("<!") || nestsTooDeeply (document))
+    if (document.contains ("<!") || hasInstructionBeyondDeclaration (document) || nestsTooDeeply (document))
         return {};
 
     return juce::parseXML (document);
