@@ -35,7 +35,7 @@ run() { # target
     local fuzzer=$build/tests/zephra_$1_fuzzer committed=$root/tests/fuzz-corpus/$1
     local grown=$build/corpus/$1 findings=$build/findings/$1 options=()
     # A session of 48 operations takes up to 600 bytes.
-    if [ "$1" = audio ]; then options=(-max_len=600); fi
+    if [ "$1" = audio ]; then options=(-max_len=600 -len_control=0); fi
     mkdir -p "$grown" "$findings"
     if [ "$seconds" = merge ]; then
         local staging=$build/merge/$1
