@@ -49,20 +49,28 @@ run() { # target
     fi
 }
 
-status=0
-for ((i = 0; i < ${#targets[@]}; i += 2)); do
-    pids=()
-    for t in "${targets[@]:i:2}"; do
-        if [ ${#targets[@]} -gt 1 ]; then
-            run "$t" "$@" > "$build/fuzz-$t.log" 2>&1 &
-            pids+=($!)
-        else
-            run "$t" "$@"
-        fi
-    done
-    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-done
-if [ ${#targets[@]} -gt 1 ]; then
-    for t in "${targets[@]}"; do echo "== $t"; grep -E "^(stat::|Done|==[0-9]+==ERROR|SUMMARY)" "$build/fuzz-$t.log" || tail -3 "$build/fuzz-$t.log"; done
+if [ ${#targets[@]} -eq 1 ]; then
+    run "$target" "$@"
+    exit
 fi
-exit $status
+
+# Two targets at a time, one a core.
+failed=()
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+    pair=("${targets[@]:i:2}")
+    pids=()
+    for t in "${pair[@]}"; do
+        run "$t" "$@" > "$build/fuzz-$t.log" 2>&1 &
+        pids+=($!)
+    done
+    for j in "${!pids[@]}"; do wait "${pids[j]}" || failed+=("${pair[j]}"); done
+done
+for t in "${targets[@]}"; do
+    echo "== $t"
+    grep -E "^(stat::|Done)" "$build/fuzz-$t.log" || true
+done
+for t in "${failed[@]}"; do
+    echo "== $t FAILED"
+    tail -40 "$build/fuzz-$t.log"
+done
+[ ${#failed[@]} -eq 0 ]
