@@ -137,6 +137,20 @@ TEST (PresetFile, MissingAndUnreadableValuesTakeTheDefaultAndCountAsAbsent)
     EXPECT_EQ (preset.getProductData(), "<Link id=\"4\"/>");
 }
 
+TEST (PresetFile, ProductDataWithTextBeforeNestedElementsReads)
+{
+    TemporaryFolder temporary;
+    const auto file = temporary.folder.getChildFile ("Mixed.nap");
+    const juce::String data = "<Link>note<a id=\"1\"><b/></a></Link>";
+    writeText (file, "<TessalyAudioPreset><Parameters/><SpecificData>" + data + "</SpecificData></TessalyAudioPreset>");
+
+    TsPresetFile preset ("User", "Mixed");
+    ASSERT_TRUE (preset.read (file, makeSchema()));
+    const auto read = juce::parseXML (preset.getProductData());
+    ASSERT_NE (read, nullptr) << preset.getProductData();
+    EXPECT_TRUE (read->isEquivalentTo (juce::parseXML (data).get(), false)) << preset.getProductData();
+}
+
 TEST (PresetFile, ForeignOrBrokenFilesLoadNothing)
 {
     TemporaryFolder temporary;
