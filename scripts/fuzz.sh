@@ -41,6 +41,12 @@ run() { # target
         local staging=$build/merge/$1
         rm -rf "$staging" && mkdir -p "$staging"
         "$fuzzer" -merge=1 -rss_limit_mb=2048 "${@:2}" "$staging" "$committed" "$grown"
+        # Named inputs are seeds and regression cases: they stay, under their names.
+        local named
+        for named in $(find "$committed" -type f ! -regex '.*/[0-9a-f]\{40\}'); do
+            rm -f "$staging/$(sha1sum < "$named" | cut -d' ' -f1)"
+            cp "$named" "$staging/"
+        done
         rm -rf "$committed" && mv "$staging" "$committed"
         echo "$1: $(ls "$committed" | wc -l) inputs in $committed"
     else
