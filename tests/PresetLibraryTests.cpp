@@ -160,6 +160,7 @@ TEST (PresetFile, ForeignOrBrokenFilesLoadNothing)
         "", valid.substring (0, valid.length() / 2), "not xml at all", "<MYPLUGINSETTINGS/>",
         "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><TessalyAudioPreset/>", juce::String::repeatedString ("<a>", 5000),
         valid.replace ("<Parameters", "<?x?>text<Parameters"), // JUCE's parser would never return
+        "<TessalyAudioPreset>&#x4", "<TessalyAudioPreset><Parameters TrimMSC=\"&#x4", // and read past the end
     };
     for (const auto& text : contents)
     {
