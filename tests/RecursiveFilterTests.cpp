@@ -166,6 +166,21 @@ TEST(Biquad, RejectedSetupKeepsTypeAndCoefficients)
     }
 }
 
+TEST(Biquad, DesignsAboveNyquistStayStable)
+{
+    // A bass-fold crossover follows its band up to 22 kHz, whatever the sample rate.
+    const std::vector<float> input = testSignal();
+    for (const int type : {BiquadType::LowPass, BiquadType::HighPass, BiquadType::AllPass, BiquadType::BandPass,
+                           BiquadType::Notch, BiquadType::Peaking, BiquadType::LowShelf, BiquadType::HighShelf})
+        for (const float hz : {5512.5f, 8000.0f, 20145.0f})
+        {
+            CRecursiveFilterBiquadHighPass<float> filter;
+            ASSERT_TRUE(filter.setup(hz, 0.70710677f, 11025.0f, 2.0f, type)) << type << " " << hz;
+            for (const float y : run(filter, input))
+                ASSERT_LT(std::abs(y), 100.0f) << type << " " << hz;
+        }
+}
+
 TEST(Biquad, KeepTypeRetainsTheTypeFixedAtConstruction)
 {
     CRecursiveFilterBiquadLowShelf<float> lowShelf;

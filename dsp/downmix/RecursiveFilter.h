@@ -9,6 +9,7 @@
 // redesign lands, the filter may mix old and new coefficients, which is
 // harmless for a stable design. Histories belong to the audio thread.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -164,7 +165,9 @@ private:
 
     static bool design(int type, T frequency, T q, T sampleRate, T gainA, Coefficients& k) noexcept
     {
-        const T w0 = T(6.2831855f) * frequency / sampleRate;
+        // At and above Nyquist the formulas alias into poles outside the unit circle (a 20 kHz
+        // crossover at 11.025 kHz): such a design takes the highest frequency that stays stable.
+        const T w0 = T(6.2831855f) * std::min(frequency, T(0.49f) * sampleRate) / sampleRate;
         const T c = std::cos(w0);
         const T alpha = std::sin(w0) / (T(2) * q);
         const T A = gainA;
