@@ -40,7 +40,7 @@ run() { # target
     if [ "$seconds" = merge ]; then
         local staging=$build/merge/$1
         rm -rf "$staging" && mkdir -p "$staging"
-        "$fuzzer" -merge=1 -rss_limit_mb=2048 "${@:2}" "$staging" "$committed" "$grown"
+        "$fuzzer" -merge=1 -rss_limit_mb=2048 "${options[@]}" "${@:2}" "$staging" "$committed" "$grown"
         # Named inputs are seeds and regression cases: they stay, under their names.
         local named
         for named in $(find "$committed" -type f ! -regex '.*/[0-9a-f]\{40\}'); do
