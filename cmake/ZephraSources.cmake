@@ -58,6 +58,7 @@ set(ZEPHRA_SOURCES
     editor/ZephraEditorText.cpp
     editor/ZephraHazePlaceholder.cpp
     editor/ZephraWarningDialog.cpp
+    editor/ZephraLinePen.cpp
     editor/ZephraLoudnessPanel.cpp)
 
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_SOURCES})

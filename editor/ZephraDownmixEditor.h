@@ -105,6 +105,7 @@ private:
     void placeOutputs (Grid& panel);
     void restoreOwnSizes();
     void redoLines();
+    TsJuceCircleButton& nodeButton (const char* name);
 
     // Rules of the GUI update
     float value (int index) const { return m_processor.getParameterValue (index); }
@@ -192,10 +193,11 @@ private:
     std::array<ZephraObserverSource, 8> m_inputSources, m_nodeSources;
     std::array<ZephraObserverSource, 2> m_outputSources;
     TsJuceScalableButton m_IPMeterReset, m_MSMeterReset, m_OPMeterReset;
-    TsJuceLines m_filterLine { "m_filterLine" }, m_monitorLine { "m_monitorLine" }, m_HazeLinkLine { "m_HazeLinkLine" },
-        m_hazeConnectLine0 { "m_hazeConnectLine0" }, m_hazeConnectLine1 { "m_hazeConnectLine1" },
-        m_delayConnectLine { "m_delayConnectLine" }, m_MSLinkLine { "m_MSLinkLine" }, m_MSConnectLine { "m_MSConnectLine" },
+    // Connector lines over the whole editor: the linked pairs (text colour while linked, grey otherwise)
+    // and the delay pairs (blue when a seek found both delays).
+    TsJuceLines m_HazeLinkLine { "m_HazeLinkLine" }, m_delayConnectLine { "m_delayConnectLine" }, m_MSLinkLine { "m_MSLinkLine" },
         m_cmptAutoLines { "m_cmptAutoLines" };
+    std::array<TsJuceLines*, 4> connectorLines() noexcept { return { &m_HazeLinkLine, &m_delayConnectLine, &m_MSLinkLine, &m_cmptAutoLines }; }
     ZephraHazePlaceholder m_hazeDisplay;
 
     // Grids: destroyed before the controls they place.

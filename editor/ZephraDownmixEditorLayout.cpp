@@ -335,13 +335,16 @@ void ZephraDownmixEditor::buildLayout()
     m_hazeDisplay.setNumSpeakers (numInputs());
 
     addControl (*m_gridMain);
+    // Sized for the largest layout once, so that relayouts only replace their points.
+    for (auto* line : connectorLines())
+    {
+        line->setBounds (0, 0, advancedWidth, editorHeight);
+        addControl (*line);
+    }
     addHiddenControl (*m_gridModalSettings);
     addHiddenControl (m_warning);
     for (auto* picker : m_colourPickers)
         addHiddenControl (picker->getPicker());
-    for (auto* line : { &m_filterLine, &m_monitorLine, &m_HazeLinkLine, &m_hazeConnectLine0, &m_hazeConnectLine1, &m_delayConnectLine,
-                        &m_MSLinkLine, &m_MSConnectLine, &m_cmptAutoLines })
-        addHiddenControl (*line);
     switchLayout (m_bAdvancedShown);
     resized();
 }
@@ -415,20 +418,14 @@ void ZephraDownmixEditor::layOutAdvanced()
 
     auto& haze = *m_gridHaze;
     put (haze, 1, 1, m_hazeDisplay, fill, 3, 3);
-    const auto node = [this] (const char* name) -> TsJuceCircleButton& {
-        for (auto* button : m_btnSoloMuteNodes)
-            if (button->getName() == name)
-                return *button;
-        return *m_btnSoloMuteNodes.getUnchecked (0);
-    };
-    put (haze, 0, 0, node ("m_btnSoloMuteL"), centred);
-    put (haze, 2, 0, node ("m_btnSoloMuteC1"), centred);
-    put (haze, 4, 0, node ("m_btnSoloMuteR"), centred);
-    put (haze, 0, eight ? 2 : 4, node ("m_btnSoloMuteLs"), centred);
-    put (haze, 4, eight ? 2 : 4, node ("m_btnSoloMuteRs"), centred);
-    put (haze, 0, 4, node ("m_btnSoloMuteLsr"), centred);
-    put (haze, 4, 4, node ("m_btnSoloMuteRsr"), centred);
-    put (haze, 2, 4, node ("m_btnSoloMuteLFE1"), centred);
+    put (haze, 0, 0, nodeButton ("m_btnSoloMuteL"), centred);
+    put (haze, 2, 0, nodeButton ("m_btnSoloMuteC1"), centred);
+    put (haze, 4, 0, nodeButton ("m_btnSoloMuteR"), centred);
+    put (haze, 0, eight ? 2 : 4, nodeButton ("m_btnSoloMuteLs"), centred);
+    put (haze, 4, eight ? 2 : 4, nodeButton ("m_btnSoloMuteRs"), centred);
+    put (haze, 0, 4, nodeButton ("m_btnSoloMuteLsr"), centred);
+    put (haze, 4, 4, nodeButton ("m_btnSoloMuteRsr"), centred);
+    put (haze, 2, 4, nodeButton ("m_btnSoloMuteLFE1"), centred);
     if (! eight)
     {
         // The surrounds take the rear corners.
@@ -436,11 +433,11 @@ void ZephraDownmixEditor::layOutAdvanced()
         haze.setComponent (4, 2, nullptr);
     }
     auto& row = *m_gridNodeRow;
-    put (row, 0, 0, node ("m_btnSoloMuteLR"), centred);
-    put (row, 1, 0, node ("m_btnSoloMuteLRs"), centred);
-    put (row, 2, 0, node ("m_btnSoloMuteLRsr"), centred);
-    put (row, 3, 0, node ("m_btnSoloMuteC2"), centred);
-    put (row, 4, 0, node ("m_btnSoloMuteLFE2"), centred);
+    put (row, 0, 0, nodeButton ("m_btnSoloMuteLR"), centred);
+    put (row, 1, 0, nodeButton ("m_btnSoloMuteLRs"), centred);
+    put (row, 2, 0, nodeButton ("m_btnSoloMuteLRsr"), centred);
+    put (row, 3, 0, nodeButton ("m_btnSoloMuteC2"), centred);
+    put (row, 4, 0, nodeButton ("m_btnSoloMuteLFE2"), centred);
     put (row, 5, 0, m_btnLFEEnable, centred);
     row.collapseColumn (2, ! eight);
 
@@ -454,7 +451,7 @@ void ZephraDownmixEditor::layOutAdvanced()
         if (i > 0)
             m_gridIPMeters->collapseColumn (2 * i - 1, ! shown);
     }
-    for (auto* nodeButton : { &node ("m_btnSoloMuteLsr"), &node ("m_btnSoloMuteRsr"), &node ("m_btnSoloMuteLRsr") })
+    for (auto* nodeButton : { &nodeButton ("m_btnSoloMuteLsr"), &nodeButton ("m_btnSoloMuteRsr"), &nodeButton ("m_btnSoloMuteLRsr") })
         nodeButton->setVisible (eight);
     m_hazeDisplay.setVisible (true);
 }
@@ -483,14 +480,8 @@ void ZephraDownmixEditor::layOutCompact()
     put (outputs, 1, 3, *m_gridOPLink, fill, 3);
     put (outputs, 1, 5, *m_gridOPFilters, fill, 3);
 
-    const auto node = [this] (const char* name) -> TsJuceCircleButton& {
-        for (auto* button : m_btnSoloMuteNodes)
-            if (button->getName() == name)
-                return *button;
-        return *m_btnSoloMuteNodes.getUnchecked (0);
-    };
     auto& nodes = *m_gridCmptPanels[2];
-    put (nodes, 1, 1, node ("m_btnSoloMuteC1"), centred);
+    put (nodes, 1, 1, nodeButton ("m_btnSoloMuteC1"), centred);
     const char* const pairs[3][3] = { { "m_btnSoloMuteL", "m_btnSoloMuteLR", "m_btnSoloMuteR" },
                                       { "m_btnSoloMuteLs", "m_btnSoloMuteLRs", "m_btnSoloMuteRs" },
                                       { "m_btnSoloMuteLsr", "m_btnSoloMuteLRsr", "m_btnSoloMuteRsr" } };
@@ -498,11 +489,11 @@ void ZephraDownmixEditor::layOutCompact()
     {
         auto& grid = *m_gridCmptNodePairs[static_cast<size_t> (pair)];
         for (int k = 0; k < 3; ++k)
-            put (grid, k, 0, node (pairs[pair][k]), centred);
+            put (grid, k, 0, nodeButton (pairs[pair][k]), centred);
         put (nodes, 3 + 4 * pair, 1, grid, fill, 3);
     }
     m_gridCmptNodePairs[2]->setVisible (eight);
-    put (nodes, 15, 1, node ("m_btnSoloMuteLFE1"), centred);
+    put (nodes, 15, 1, nodeButton ("m_btnSoloMuteLFE1"), centred);
     put (nodes, 7, 3, m_btnEnableDelay, 6);
     put (nodes, 9, 3, m_btnSeekDelay, 4);
     put (nodes, 15, 3, m_btnLFEEnable, centred);
@@ -514,7 +505,7 @@ void ZephraDownmixEditor::layOutCompact()
     put (monitor, 3, 1, m_lblCmptSoloMuteOP2, centred);
     put (monitor, 1, 3, m_btnMonitorSurround);
     put (monitor, 3, 3, m_btnMonitorDownmix);
-    for (auto* nodeButton : { &node ("m_btnSoloMuteLsr"), &node ("m_btnSoloMuteRsr"), &node ("m_btnSoloMuteLRsr") })
+    for (auto* nodeButton : { &nodeButton ("m_btnSoloMuteLsr"), &nodeButton ("m_btnSoloMuteRsr"), &nodeButton ("m_btnSoloMuteLRsr") })
         nodeButton->setVisible (eight);
 }
 
@@ -538,9 +529,10 @@ void ZephraDownmixEditor::restoreOwnSizes()
     }
 }
 
-void ZephraDownmixEditor::redoLines()
+TsJuceCircleButton& ZephraDownmixEditor::nodeButton (const char* name)
 {
-    m_filterLine.clearPoints();
-    m_monitorLine.clearPoints();
-    m_cmptAutoLines.clearPoints();
+    for (auto* button : m_btnSoloMuteNodes)
+        if (button->getName() == name)
+            return *button;
+    return *m_btnSoloMuteNodes.getUnchecked (0);
 }

@@ -59,6 +59,8 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
         lines.setLineWidth (0.0f);
         for (auto point : { juce::Point<float> (0, 0), { 1, 1 }, { 1, 0.5f }, { 0.5f, 0.5f } })
             lines.addPoint ({ point.x, point.y, white.getARGB() });
+        lines.addPoint ({ 0.0f, 0.9f, white.getARGB(), true });
+        lines.addPoint ({ 0.3f, 0.9f, white.getARGB() });
         editor->show();
     });
 
@@ -80,6 +82,8 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
         EXPECT_LE (inkInColumn (frame, x, { 35, 75 }), 2) << "diagonal at column " << x;
     }
     EXPECT_EQ (inkInColumn (frame, 75, { 60, 80 }), 1) << "horizontal segment";
+    EXPECT_EQ (inkInColumn (frame, 25, { 75, 92 }), 0) << "a run starts without joining the point before it";
+    EXPECT_EQ (inkInColumn (frame, 25, { 92, 96 }), 1) << "the second run";
 
     EXPECT_EQ (findInk (frame, { 140, 40, 60, 60 }, black), juce::Rectangle<int> (150, 50, 40, 40));
     EXPECT_EQ (frame.getPixelAt (170, 70), green);

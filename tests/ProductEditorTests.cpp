@@ -1,6 +1,7 @@
 #include "ProductEditorSupport.h"
 
 #include "editor/ZephraEditorText.h"
+#include "editor/ZephraTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,26 @@ TEST (ProductEditor, HostAutomationMovesTheControls)
     });
 }
 
+TEST (ProductEditor, LinkLinesTakeTheTextColourWhileLinkedAndGreyOtherwise)
+{
+    constexpr int msLink = 9019;
+    OpenProductEditor open;
+    open.refresh();
+    juce::Point<int> bracket; // the middle of the bracket under the L/R mid and side boxes
+    onMessageThread ([&] {
+        const auto box = [&] (const char* name) { return open.editor->getLocalArea (open.editor->findControl (name), open.editor->findControl (name)->getLocalBounds()); };
+        const auto mid = box ("m_btnMSLTextEdit"), side = box ("m_btnMSRTextEdit");
+        bracket = { (mid.getCentreX() + side.getCentreX()) / 2, mid.getBottom() + 4 };
+    });
+    const auto colourAt = [&] { return open.captureFrame().getPixelAt (bracket.x, bracket.y).getARGB(); };
+    const auto linked = colourAt();
+    EXPECT_NE (linked, 0xff000000u);
+    EXPECT_NE (linked, ZephraTheme::lineGrey);
+    onMessageThread ([&] { open.processor->setParameterInternal (msLink, 0.0f, true, false, false, false); });
+    open.refresh();
+    EXPECT_EQ (colourAt(), ZephraTheme::lineGrey);
+}
+
 TEST (ProductEditor, MetersFollowATestTone)
 {
     OpenProductEditor open;
@@ -442,6 +463,21 @@ TEST (ProductEditor, SeekResultsFlashTheDelaysFoundAndColourTheirPairLine)
     EXPECT_EQ (flash ("m_dragRsrDelay"), 0.0f);
     EXPECT_EQ (open.editor->getDelayPairColour (0), ZephraDownmixEditor::foundBlue);
     EXPECT_EQ (open.editor->getDelayPairColour (1), ZephraDownmixEditor::notFoundGrey);
+
+    // Each pair's line runs along the pixel row between its caption and its first delay box.
+    juce::Point<int> lsRs, lsrRsr;
+    onMessageThread ([&] {
+        const auto lineBelow = [&] (const char* caption, const char* box) {
+            const auto captionArea = open.editor->getLocalArea (open.editor->findControl (caption), open.editor->findControl (caption)->getLocalBounds());
+            return juce::Point<int> (centreInWindow (*open.editor, *open.editor->findControl (box)).roundToInt().x, captionArea.getBottom());
+        };
+        lsRs = lineBelow ("m_lblDelayLRs", "m_dragLsDelay");
+        lsrRsr = lineBelow ("m_lblDelayLRsr", "m_dragLsrDelay");
+    });
+    const auto frame = open.captureFrame();
+    ASSERT_TRUE (frame.isValid());
+    EXPECT_EQ (frame.getPixelAt (lsRs.x, lsRs.y).getARGB(), ZephraDownmixEditor::foundBlue);
+    EXPECT_EQ (frame.getPixelAt (lsrRsr.x, lsrRsr.y).getARGB(), ZephraDownmixEditor::notFoundGrey);
 }
 } // namespace
 
