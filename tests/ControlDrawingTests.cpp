@@ -168,3 +168,32 @@ TEST (ControlDrawing, DragControlDrawsTheFrameOfItsValue)
     onMessageThread ([&] { editor.reset(); });
 }
 } // namespace
+
+namespace
+{
+TEST (ControlDrawing, HoverOverlayLightensTheBackgroundOnlyWhilePointedAt)
+{
+    std::unique_ptr<GlTestEditor> editor;
+    TsJuceButton* button = nullptr;
+    onMessageThread ([&] {
+        editor = std::make_unique<GlTestEditor> (40, 20);
+        button = &editor->add (std::make_unique<TsJuceButton> ("m_btnOverlaid"));
+        button->setBackgroundColour (0xffa0a0a0, TsJuceButton::allStates);
+        button->setHoverOverlay (0x32ffffff);
+        button->setBounds (0, 0, 40, 20);
+        editor->show();
+    });
+    EXPECT_EQ (editor->captureFrame().getPixelAt (2, 2), juce::Colour (0xffa0a0a0)) << "at rest";
+
+    onMessageThread ([&] { button->setHovered (true); });
+    // The hover level takes ten frames to arrive.
+    juce::Image frame;
+    for (int capture = 0; capture < 8; ++capture)
+        frame = editor->captureFrame();
+    const auto expected = juce::Colour (0xffa0a0a0).interpolatedWith (juce::Colours::white, 0x32 / 255.0f);
+    EXPECT_NEAR (frame.getPixelAt (2, 2).getRed(), expected.getRed(), 2);
+    EXPECT_EQ (frame.getPixelAt (2, 2).getAlpha(), 0xff) << "captured as the window shows it";
+
+    onMessageThread ([&] { editor.reset(); });
+}
+} // namespace

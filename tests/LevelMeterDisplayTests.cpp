@@ -55,6 +55,8 @@ TEST (LevelMeterDisplay, PeakMarkerHoldsTwoSecondsThenFallsAtTheStandardRate)
     EXPECT_FLOAT_EQ (m.meter.readPeakMarker(), -12.0f);
 
     m.meter.resetBallistics();
+    EXPECT_FLOAT_EQ (m.meter.readPeakMarker(), -70.0f) << "the marker rests 10 dB below the bottom";
+    m.meter.setMarkerClampMargin (false);
     EXPECT_FLOAT_EQ (m.meter.readPeakMarker(), TsJuceBallistics::restartDb);
     m.feed (-20.0f);
     fakeNowMs += 1000;
