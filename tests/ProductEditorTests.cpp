@@ -348,7 +348,7 @@ TEST (ProductEditor, MetersFollowATestTone)
 namespace
 {
 // The host-side editor check clicks Bypass at a fixed point of the window: keep it there.
-TEST (ProductEditor, BypassSitsWhereTheHostCheckClicks)
+TEST (ProductEditor, SwitchesSitWhereTheHostCheckClicks)
 {
     for (const bool advanced : { true, false })
     {
@@ -358,6 +358,13 @@ TEST (ProductEditor, BypassSitsWhereTheHostCheckClicks)
             const auto centre = centreInWindow (*open.editor, *bypass).toInt();
             EXPECT_EQ (open.editor->getComponentAt (centre), bypass);
             EXPECT_EQ (centre, juce::Point<int> (145, 15)) << (advanced ? "advanced" : "compact");
+            if (advanced)
+            {
+                auto* delayEnable = open.editor->findControl ("m_btnEnableDelay");
+                const auto at = centreInWindow (*open.editor, *delayEnable).toInt();
+                EXPECT_EQ (open.editor->getComponentAt (at), delayEnable);
+                EXPECT_EQ (at, juce::Point<int> (510, 57)) << "clicked through the LV2";
+            }
         });
     }
 }
