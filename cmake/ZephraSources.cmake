@@ -36,6 +36,7 @@ set(ZEPHRA_SOURCES
     dsp/loudness/LoudnessMeter.cpp
     dsp/loudness/SampleQueue.cpp
     dsp/loudness/StereoCorrelation.cpp
+    dsp/loudness/TruePeakMeter.cpp
     dsp/spectral/BassfoldAlgo.cpp
     dsp/spectral/BassfoldKernels.cpp
     dsp/spectral/BassfoldTimeDomain.cpp
