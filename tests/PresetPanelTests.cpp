@@ -1,5 +1,6 @@
 // The preset panel of the product editor, clicked through the window on a preset folder of its own.
 // Its screens are golden images like the editor's (see EditorScreenTests.cpp for regenerating).
+#include "ControlTestSupport.h"
 #include "EditorScreenGolden.h"
 #include "ProductEditorSupport.h"
 
@@ -388,6 +389,50 @@ TEST_F (PresetPanel, APanelTooSmallForARowShowsNoRowsAndStillDraws)
         EXPECT_EQ (panel().getScene().pageCount, 1);
     });
     EXPECT_TRUE (open.waitForFrames (3));
+}
+
+TEST_F (PresetPanel, SetCurrentAsDefaultWritesTheDefaultPresetWithoutAMessageOutsideProTools)
+{
+    onMessageThread ([&] { setQuietly (*open.processor, trim, 0.625f); });
+    openPanel();
+    clickCode (Panel::fileSetDefault);
+    onMessageThread ([&] {
+        EXPECT_EQ (panel().getFeedback(), Panel::defaultChanged);
+        EXPECT_EQ (panel().getFeedbackLine().getText (0), "");
+    });
+    TsPresetFile preset ({}, "Default");
+    ASSERT_TRUE (preset.read (library().getDefaultPresetPath(), open.processor->getPresetSchema()));
+    EXPECT_FLOAT_EQ (preset.getValues().get (trim), 0.625f);
+}
+
+// The panel for products without preset files lists the program slots.
+TEST (ProgramSlotPanel, AClickMakesTheSlotCurrentAndCloseClosesThePopUp)
+{
+    onMessageThread ([] {
+        ZephraDownmixProcessor processor;
+        TsJucePresetBrowser panel ("TsJucePresetBrowsers");
+        panel.setProcessor (&processor);
+        bool closeRequested = false;
+        panel.setCloseRequest ([&] { closeRequested = true; });
+        panel.setBounds (0, 0, 400, 200);
+        panel.open();
+        const auto& scene = panel.getScene();
+        ASSERT_EQ (scene.items.size(), TsJuceProcessorBase::numProgramSlots);
+        EXPECT_EQ (scene.itemsPerPage() * (scene.pageCount - 1) < scene.items.size(), true);
+
+        const auto clickOn = [&] (juce::Rectangle<int> box) {
+            panel.mouseMove (mouseEventAt (panel, box.getCentre().toFloat()));
+            panel.mouseDown (mouseEventAt (panel, box.getCentre().toFloat()));
+        };
+        clickOn (scene.itemBox (3));
+        EXPECT_EQ (processor.getCurrentProgram(), 3);
+        EXPECT_FLOAT_EQ (panel.getValue(), 0.003f);
+        EXPECT_EQ (panel.getScene().currentItem, 3);
+        EXPECT_FALSE (closeRequested);
+        clickOn (scene.close);
+        EXPECT_TRUE (closeRequested);
+        panel.close();
+    });
 }
 
 // The panel over the advanced editor, in the list and with a dialog open.
