@@ -89,7 +89,7 @@ void TsJucePopUpTriggerButton::mouseDown (const juce::MouseEvent& e)
 {
     TsJuceButton::mouseDown (e);
     if (! interceptMouseDown (e) && ! isDisabled())
-        openFramedPopUp();
+        openPopUp();
 }
 
 void TsJucePopUpTriggerButton::setFrameBounds (juce::Rectangle<int> bounds)
@@ -99,7 +99,7 @@ void TsJucePopUpTriggerButton::setFrameBounds (juce::Rectangle<int> bounds)
         m_pFramedPopUp->setBounds (bounds);
 }
 
-void TsJucePopUpTriggerButton::openFramedPopUp()
+void TsJucePopUpTriggerButton::openPopUp()
 {
     auto* surface = getSurface();
     auto* popUp = framedPopUp();

@@ -33,6 +33,9 @@ public:
     TsJuceButton& getBackgroundButton() noexcept { return m_btnPopUpBackground; }
     TsJuceButton& getFrameButton() noexcept { return m_btnPopUp; }
     TsJuceButton& getCloseButton() noexcept { return m_btnClose; }
+    // [message thread] What a click on the trigger does: puts the framed pop-up, its frame and
+    // background on the surface. Nothing for a trigger without a framed pop-up.
+    void openPopUp();
     // [message thread] Hides the background, the frame, the close button and the pop-up.
     void closePopUp();
 
@@ -56,7 +59,6 @@ protected:
     void controlGestureEnded (TsJuceControl& control) override;
 
 private:
-    void openFramedPopUp();
 
     TsJuceControl* m_pPopUp = nullptr;
     TsJuceControl* m_pFramedPopUp = nullptr;
