@@ -81,10 +81,10 @@ struct PlayingEditor
     EditorFrameTiming timing;
 };
 
-void BM_AdvancedEditorFrame (benchmark::State& state)
+// The frames of what the editor shows now, after the first ones.
+void measureFrames (PlayingEditor& open, benchmark::State& state)
 {
     constexpr int framesMeasured = 300;
-    PlayingEditor open;
     open.record (20); // contexts, textures and fonts are made in the first frames
     for (auto _ : state)
     {
@@ -95,12 +95,17 @@ void BM_AdvancedEditorFrame (benchmark::State& state)
     state.counters["p99_ms"] = open.timing.quantileMs (0.99);
     state.counters["allocations"] = open.timing.getAllocations();
 }
+
+void BM_AdvancedEditorFrame (benchmark::State& state)
+{
+    PlayingEditor open;
+    measureFrames (open, state);
+}
 BENCHMARK (BM_AdvancedEditorFrame)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 
 // The same frame with the preset panel open over the editor, listing 25 presets of a temporary home.
 void BM_PresetPanelFrame (benchmark::State& state)
 {
-    constexpr int framesMeasured = 300;
     const auto home = juce::File::createTempFile ("zephra-bench-home");
     home.createDirectory();
     const juce::String previousHome (getenv ("HOME"));
@@ -114,15 +119,7 @@ void BM_PresetPanelFrame (benchmark::State& state)
                 open.processor->savePreset ("User", juce::String::formatted ("Preset %02i", i));
             open.editor->getPresetBrowserTrigger().openPopUp();
         });
-        open.record (20);
-        for (auto _ : state)
-        {
-            open.record (framesMeasured);
-            state.SetIterationTime (open.timing.quantileMs (0.5) / 1000.0);
-        }
-        state.counters["median_ms"] = open.timing.quantileMs (0.5);
-        state.counters["p99_ms"] = open.timing.quantileMs (0.99);
-        state.counters["allocations"] = open.timing.getAllocations();
+        measureFrames (open, state);
     }
     setenv ("HOME", previousHome.toRawUTF8(), 1);
     home.deleteRecursively();
