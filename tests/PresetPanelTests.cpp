@@ -228,6 +228,17 @@ TEST_F (PresetPanel, AChosenPresetLoadsStaysOpenAndIsMarkedCurrent)
         EXPECT_EQ (panel().getNameField().getText(), "Bright");
     });
 
+    // A file that does not read loads nothing and leaves the panel's value.
+    onMessageThread ([&] { ASSERT_TRUE (library().getFolderPath ("User").getChildFile ("Broken.nap").replaceWithText ("not a preset")); });
+    onMessageThread ([&] { panel().refreshLists(); });
+    const float chosen = panel().getValue();
+    clickCode (itemCode ("Broken"));
+    onMessageThread ([&] {
+        EXPECT_FLOAT_EQ (open.processor->getParameterValue (trim), 0.75f);
+        EXPECT_FLOAT_EQ (panel().getValue(), chosen);
+        EXPECT_EQ (open.processor->getPresetFileName(), "Bright");
+    });
+
     // The name field renames the current program and makes it the current preset of the folder.
     onMessageThread ([&] { panel().getNameField().modalTextEntered ("Brighter"); });
     EXPECT_EQ (open.processor->getProgramName (open.processor->getCurrentProgram()), "Brighter");
@@ -403,6 +414,19 @@ TEST_F (PresetPanel, SetCurrentAsDefaultWritesTheDefaultPresetWithoutAMessageOut
     TsPresetFile preset ({}, "Default");
     ASSERT_TRUE (preset.read (library().getDefaultPresetPath(), open.processor->getPresetSchema()));
     EXPECT_FLOAT_EQ (preset.getValues().get (trim), 0.625f);
+}
+
+// The editor's own name box reports what was typed: the current preset's file takes the name.
+TEST_F (PresetPanel, TheEditorsNameBoxRenamesTheCurrentPreset)
+{
+    onMessageThread ([&] {
+        savePreset ("User", "Mix", 0.5f);
+        auto* box = dynamic_cast<TsJuceTextEdit*> (open.editor->findControl ("m_textEditPresetName"));
+        ASSERT_NE (box, nullptr);
+        box->modalTextEntered ("Mixed");
+    });
+    EXPECT_EQ (library().listPresets ("User"), juce::StringArray ({ "Mixed" }));
+    EXPECT_EQ (open.processor->getPresetFileName(), "Mixed");
 }
 
 // The panel for products without preset files lists the program slots.
