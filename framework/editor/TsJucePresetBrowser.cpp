@@ -90,11 +90,6 @@ juce::String TsJucePresetBrowser::itemText (int index) const
     return m_pProcessor->getProgramName (index);
 }
 
-bool TsJucePresetBrowser::isItemCurrent (int index) const
-{
-    return m_pProcessor != nullptr && m_pProcessor->getCurrentProgram() == index;
-}
-
 void TsJucePresetBrowser::computeRows()
 {
     auto& s = m_scene;

@@ -83,8 +83,8 @@ protected:
     virtual Hit findTarget (juce::Point<int> point) const;
     // [message thread] Acts on the hover code; true asks for the pop-up to close.
     virtual bool click();
-    virtual juce::String itemText (int index) const;
-    virtual bool isItemCurrent (int index) const;
+    // "ERROR" for an index without a program slot.
+    juce::String itemText (int index) const;
     // Fills the list and the geometry of m_scene from the options and the panel's size.
     virtual void computeGeometry();
 

@@ -69,8 +69,6 @@ public:
 protected:
     Hit findTarget (juce::Point<int> point) const override;
     bool click() override;
-    juce::String itemText (int index) const override { return m_scene.items[index]; }
-    bool isItemCurrent (int index) const override { return index == m_scene.currentItem; }
     void computeGeometry() override;
     void drawScene (const TsPresetBrowserScene& scene) override;
 
