@@ -1,7 +1,7 @@
 // Cost of the product editor on the render and message threads: the time to draw one frame of the
 // advanced 7.1 layout with all eighteen meters moving (median and 99th percentile over 300 frames,
 // each frame finished with glFinish), the allocations of those frames after the first ones, and
-// one GUI tick. Runs on an X display (xvfb-run -a ./bench/zephra_editor_bench).
+// one GUI tick; and the frame with the preset panel open. Runs on an X display (xvfb-run -a ./bench/zephra_editor_bench).
 
 #include "EditorFrameTiming.h"
 
@@ -81,10 +81,10 @@ struct PlayingEditor
     EditorFrameTiming timing;
 };
 
-void BM_AdvancedEditorFrame (benchmark::State& state)
+// The frames of what the editor shows now, after the first ones.
+void measureFrames (PlayingEditor& open, benchmark::State& state)
 {
     constexpr int framesMeasured = 300;
-    PlayingEditor open;
     open.record (20); // contexts, textures and fonts are made in the first frames
     for (auto _ : state)
     {
@@ -95,7 +95,36 @@ void BM_AdvancedEditorFrame (benchmark::State& state)
     state.counters["p99_ms"] = open.timing.quantileMs (0.99);
     state.counters["allocations"] = open.timing.getAllocations();
 }
+
+void BM_AdvancedEditorFrame (benchmark::State& state)
+{
+    PlayingEditor open;
+    measureFrames (open, state);
+}
 BENCHMARK (BM_AdvancedEditorFrame)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// The same frame with the preset panel open over the editor, listing 25 presets of a temporary home.
+void BM_PresetPanelFrame (benchmark::State& state)
+{
+    const auto home = juce::File::createTempFile ("zephra-bench-home");
+    home.createDirectory();
+    const juce::String previousHome (getenv ("HOME"));
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    {
+        PlayingEditor open;
+        onMessageThread ([&] {
+            const auto library = open.processor->getPresetLibrary();
+            library.createFolder ("User");
+            for (int i = 1; i <= 25; ++i)
+                open.processor->savePreset ("User", juce::String::formatted ("Preset %02i", i));
+            open.editor->getPresetBrowserTrigger().openPopUp();
+        });
+        measureFrames (open, state);
+    }
+    setenv ("HOME", previousHome.toRawUTF8(), 1);
+    home.deleteRecursively();
+}
+BENCHMARK (BM_PresetPanelFrame)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 
 void BM_GuiTick (benchmark::State& state)
 {

@@ -154,6 +154,16 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_CONTROL_SOURCES})
 zephra_enable_warnings(${ZEPHRA_EDITOR_CONTROL_SOURCES})
 
+# The preset panel over the editor and its trigger.
+set(ZEPHRA_EDITOR_PRESET_SOURCES
+    framework/editor/TsJucePresetBrowser.cpp
+    framework/editor/TsJucePresetBrowserTriggerButton.cpp
+    framework/editor/TsJucePresetFileBrowser.cpp
+    framework/editor/TsPresetBrowserScene.cpp
+    framework/editor/TsPresetDialogs.cpp)
+target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_PRESET_SOURCES})
+zephra_enable_warnings(${ZEPHRA_EDITOR_PRESET_SOURCES})
+
 set(ZEPHRA_FONT_ATLASES)
 foreach(size 10 11 12 14 18 20 22 24 28)
     list(APPEND ZEPHRA_FONT_ATLASES ${CMAKE_SOURCE_DIR}/resources/fonts/FONT_FontText${size}.png)

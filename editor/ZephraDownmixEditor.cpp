@@ -545,6 +545,7 @@ void ZephraDownmixEditor::resized()
     m_gridMain->setBounds (getLocalBounds());
     m_gridModalSettings->setBounds (getLocalBounds());
     m_warning.setBounds (getLocalBounds());
+    placePresetPanel();
     for (auto* picker : m_colourPickers)
     {
         auto& popUp = picker->getPicker();

@@ -10,6 +10,7 @@
 #include "framework/editor/TsJuceLines.h"
 #include "framework/editor/TsJuceOglGridComponent.h"
 #include "framework/editor/TsJucePanSlider.h"
+#include "framework/editor/TsJucePresetBrowserTriggerButton.h"
 #include "framework/editor/TsJuceScalableButton.h"
 #include "framework/editor/TsJuceScalableDynamicDisplayLevelMeter.h"
 #include "framework/editor/TsJuceSelectorControl.h"
@@ -56,6 +57,7 @@ public:
     ZephraDownmixProcessor& getProcessor() const noexcept { return m_processor; }
     bool isAdvancedLayout() const noexcept { return m_bAdvancedShown; }
     bool isWarningShown() const noexcept { return m_warning.isVisible(); }
+    TsJucePresetBrowserTriggerButton& getPresetBrowserTrigger() noexcept { return m_btnPresetBrowserTrigger; }
     juce::Component* findControl (const juce::String& memberName) const;
     TsJuceScalableDynamicDisplayLevelMeter& getInputMeter (int i) noexcept { return *m_inputMeters.getUnchecked (i); }
     TsJuceScalableDynamicDisplayLevelMeter& getOutputMeter (int i) noexcept { return *m_outputMeters.getUnchecked (i); }
@@ -95,6 +97,9 @@ private:
     void buildStrips();
     void buildFixedGrids();
     void buildSettings();
+    void buildPresetPanel();
+    // The preset panel's frame and its image buttons follow the editor's size.
+    void placePresetPanel();
 
     // Layouts
     void switchLayout (bool advanced);
@@ -140,7 +145,7 @@ private:
     // Controls, in the table's order; each one's component name is its member name.
     TsJuceButton m_btnTitle { "m_btnTitle" }, m_btnTessaly { "m_btnTessaly" };
     TsJuceScalableButton m_btnBypass, m_btnUndo, m_btnRedo, m_btnAB, m_btnAToB;
-    TsJucePopUpTriggerButton m_btnPresetBrowserTrigger { "m_btnPresetBrowserTrigger" };
+    TsJucePresetBrowserTriggerButton m_btnPresetBrowserTrigger { "m_btnPresetBrowserTrigger" };
     TsJuceTextEdit m_textEditPresetName { "m_textEditPresetName" };
     TsJuceButton m_btnPresetPrev { "m_btnPresetPrev" }, m_btnPresetNext { "m_btnPresetNext" };
     TsJuceScalableButton m_btnHelp;

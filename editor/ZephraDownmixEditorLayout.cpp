@@ -345,8 +345,48 @@ void ZephraDownmixEditor::buildLayout()
     addHiddenControl (m_warning);
     for (auto* picker : m_colourPickers)
         addHiddenControl (picker->getPicker());
+    buildPresetPanel();
     switchLayout (m_bAdvancedShown);
     resized();
+}
+
+void ZephraDownmixEditor::buildPresetPanel()
+{
+    using ImageButton = TsJucePresetFileBrowser::ImageButton;
+    auto options = m_btnPresetBrowserTrigger.getPanelOptions();
+    options.showSetDefault = true;
+    options.showNumbers = false;
+    m_btnPresetBrowserTrigger.setPanelOptions (options);
+    m_btnPresetBrowserTrigger.setCloseButtonShown (false);
+    auto& panel = m_btnPresetBrowserTrigger.createPanel();
+    panel.setFontSize (m_textEditPresetName.getFontSize());
+    panel.setHighlightColour (TsPresetBrowserScene::darken (0xff33a2db, 0.4f));
+    auto* files = m_btnPresetBrowserTrigger.getFileBrowser();
+    if (files == nullptr)
+        return;
+    for (const auto which : { ImageButton::close, ImageButton::save, ImageButton::cancel })
+    {
+        files->setImageButton (which, ZephraEditorArt::presetPanelButton());
+        auto& button = *files->getImageButton (which);
+        button.setTextColour (0xff000000, TsJuceButton::allStates);
+        button.setBackgroundColour (0xffb4b4b4, TsJuceButton::allStates);
+        button.setBackgroundColour (0x32ffffff, 3);
+        button.setBackgroundColour (0x32ffffff, 2);
+    }
+    files->setFolderColumnMinimumWidth (120);
+    files->setArrangement (1);
+    files->setFolderColumnShown (true);
+}
+
+void ZephraDownmixEditor::placePresetPanel()
+{
+    const auto frame = getLocalBounds().reduced (TsJucePopUpTriggerButton::frameInset);
+    m_btnPresetBrowserTrigger.setFrameBounds (frame);
+    if (auto* files = m_btnPresetBrowserTrigger.getFileBrowser())
+    {
+        files->placeImageButton (TsJucePresetFileBrowser::ImageButton::close, { frame.getWidth() - 60, frame.getHeight() - 39 });
+        files->placeImageButton (TsJucePresetFileBrowser::ImageButton::save, { frame.getWidth() - 60, 14 });
+    }
 }
 
 void ZephraDownmixEditor::switchLayout (bool advanced)

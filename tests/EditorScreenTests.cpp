@@ -3,58 +3,16 @@
 // with (from the build folder):
 //     ZEPHRA_REGENERATE_GOLDEN=1 xvfb-run -a ./tests/zephra_gl_tests --gtest_filter='EditorScreens.*'
 // and look at every image before committing it. Each run also leaves the shots in the build folder.
+#include "EditorScreenGolden.h"
 #include "ProductEditorSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace zephra::test;
+using namespace zephra::test::screens;
 
 namespace
 {
-// Meters, readouts and the demo scene's timing move a few pixels between runs.
-constexpr int channelTolerance = 40;
-constexpr double differingShareAllowed = 0.03;
-
-double shareOfDifferingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > channelTolerance || std::abs (p.getGreen() - q.getGreen()) > channelTolerance
-                || std::abs (p.getBlue() - q.getBlue()) > channelTolerance)
-                ++differing;
-        }
-    return static_cast<double> (differing) / (a.getWidth() * a.getHeight());
-}
-
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
-void checkAgainstGolden (const juce::Image& shot, const juce::String& name)
-{
-    ASSERT_TRUE (shot.isValid());
-    writePng (shot, juce::File (ZEPHRA_GL_TEST_OUTPUT_DIR).getChildFile ("screens").getChildFile (name + ".png"));
-    const auto golden = juce::File (ZEPHRA_GOLDEN_DIR).getChildFile (name + ".png");
-    if (juce::SystemStats::getEnvironmentVariable ("ZEPHRA_REGENERATE_GOLDEN", "") == "1")
-    {
-        writePng (shot, golden);
-        return;
-    }
-    ASSERT_TRUE (golden.existsAsFile()) << "no golden image " << golden.getFullPathName();
-    const auto expected = juce::ImageFileFormat::loadFrom (golden);
-    EXPECT_LE (shareOfDifferingPixels (shot, expected), differingShareAllowed) << name << " differs from its golden image";
-}
-
 juce::Image shotWithScenePlaying (OpenProductEditor& open)
 {
     open.play (3.0);

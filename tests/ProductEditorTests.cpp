@@ -13,32 +13,6 @@ namespace
 {
 constexpr int advancedMode = 66, dismissWarning = 9005, settings = 9113, seekDelay = 9110, hpfCutoff = 28;
 
-// Mouse input through the window's peer, hit-tested by JUCE as a user's would be.
-struct Mouse
-{
-    explicit Mouse (juce::Component& window) : peer (*window.getPeer()) {}
-
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-    }
-
-    // Press, move up by `rise` pixels, release.
-    void click (juce::Point<float> at, float rise = 0.0f)
-    {
-        const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
-        send (at, {});
-        send (at, held);
-        if (rise != 0.0f)
-            for (float step = 1.0f; step <= rise; step += 1.0f)
-                send (at.translated (0.0f, -step), held);
-        send (at.translated (0.0f, -rise), {});
-    }
-
-    juce::ComponentPeer& peer;
-};
-
 juce::Point<float> centreInWindow (const ZephraDownmixEditor& editor, const juce::Component& control)
 {
     return editor.getLocalArea (&control, control.getLocalBounds()).getCentre().toFloat();
