@@ -332,7 +332,12 @@ void ZephraDownmixEditor::buildLayout()
     }
     m_selRouting.setItems (routings);
     m_selRouting.setItemValues (routingValues);
-    m_hazeDisplay.setNumSpeakers (numInputs());
+    m_hazeDisplay.setObserver (&m_processor.getHazeAnalysis().getObserver());
+    m_hazeDisplay.setLayout (numInputs());
+    m_hazeDisplay.setSpokeColour (juce::Colour (64, 64, 64));
+    m_hazeDisplay.setRingCount (3.0f);
+    m_gridHaze->setBackground (&m_hazeDisplay, false, true);
+    m_speakerBadges.showOn (m_hazeDisplay, numInputs());
 
     addControl (*m_gridMain);
     addHiddenControl (*m_gridModalSettings);
@@ -414,7 +419,6 @@ void ZephraDownmixEditor::layOutAdvanced()
     put (*m_gridDelaySeekEnable, 0, 2, m_btnSeekDelay);
 
     auto& haze = *m_gridHaze;
-    put (haze, 1, 1, m_hazeDisplay, fill, 3, 3);
     const auto node = [this] (const char* name) -> TsJuceCircleButton& {
         for (auto* button : m_btnSoloMuteNodes)
             if (button->getName() == name)
@@ -456,7 +460,6 @@ void ZephraDownmixEditor::layOutAdvanced()
     }
     for (auto* nodeButton : { &node ("m_btnSoloMuteLsr"), &node ("m_btnSoloMuteRsr"), &node ("m_btnSoloMuteLRsr") })
         nodeButton->setVisible (eight);
-    m_hazeDisplay.setVisible (true);
 }
 
 // The compact layout has no room for the loudness strip.

@@ -15,6 +15,7 @@ public:
     // [message thread] The area in surface pixels; picks up the scale of the display under its centre.
     void setArea (juce::Rectangle<int> area);
     juce::Rectangle<int> getArea() const noexcept;
+    float getDisplayScale() const noexcept { return m_displayScale.load(); }
 
     void requestRecreate() noexcept { m_bRecreate = true; }
 
