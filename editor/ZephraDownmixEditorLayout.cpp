@@ -428,17 +428,15 @@ void ZephraDownmixEditor::layOutAdvanced()
     put (haze, 0, 0, node ("m_btnSoloMuteL"), centred);
     put (haze, 2, 0, node ("m_btnSoloMuteC1"), centred);
     put (haze, 4, 0, node ("m_btnSoloMuteR"), centred);
+    // Without rear surrounds the surrounds take the rear corners.
     put (haze, 0, eight ? 2 : 4, node ("m_btnSoloMuteLs"), centred);
     put (haze, 4, eight ? 2 : 4, node ("m_btnSoloMuteRs"), centred);
-    put (haze, 0, 4, node ("m_btnSoloMuteLsr"), centred);
-    put (haze, 4, 4, node ("m_btnSoloMuteRsr"), centred);
-    put (haze, 2, 4, node ("m_btnSoloMuteLFE1"), centred);
-    if (! eight)
+    if (eight)
     {
-        // The surrounds take the rear corners.
-        haze.setComponent (0, 2, nullptr);
-        haze.setComponent (4, 2, nullptr);
+        put (haze, 0, 4, node ("m_btnSoloMuteLsr"), centred);
+        put (haze, 4, 4, node ("m_btnSoloMuteRsr"), centred);
     }
+    put (haze, 2, 4, node ("m_btnSoloMuteLFE1"), centred);
     auto& row = *m_gridNodeRow;
     put (row, 0, 0, node ("m_btnSoloMuteLR"), centred);
     put (row, 1, 0, node ("m_btnSoloMuteLRs"), centred);
