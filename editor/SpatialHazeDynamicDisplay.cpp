@@ -37,6 +37,8 @@ SpatialHazeDynamicDisplay::SpatialHazeDynamicDisplay()
     m_particleImageWidth = particle.getWidth();
     m_particleTexture.setImage (particle);
     m_particleTexture.setBlendFactors (true, GL_SRC_ALPHA, GL_ONE);
+    // The haze is soft: at half the resolution it looks the same and its particles cost a quarter.
+    m_frameBuffer.setResolution (0.5f);
     startTimer (1000);
 }
 

@@ -1,44 +1,16 @@
 #include "GlTestSupport.h"
+#include "HazeTestScene.h"
 
-#include "dsp/spectral/SpatialHazeObserver.h"
 #include "editor/SpatialHazeDynamicDisplayWithSpokes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 namespace
 {
-constexpr int length = 256, numBins = length / 2 + 1;
 constexpr int startSize = 300, smallerSize = 200;
 constexpr float disc = SpatialHazeDynamicDisplayWithSpokes::discRadius;
-
-// A steady sound: every bin on L, a little less on R and less again on Ls, at levels that throw
-// the particles from half way out to near the rim.
-struct SteadyScene
-{
-    SteadyScene()
-    {
-        for (auto& spectrum : spectra)
-            spectrum.assign (numBins, Complex { 0.0, 0.0 });
-        for (int bin = 1; bin < numBins; ++bin)
-        {
-            const double reach = 0.45 + 0.5 * bin / (numBins - 1);
-            const double magnitude = std::sqrt (std::pow (10.0, (100.0 * reach - 50.0) / 20.0));
-            spectra[0][static_cast<size_t> (bin)].re = magnitude;
-            spectra[1][static_cast<size_t> (bin)].re = 0.8 * magnitude;
-            spectra[2][static_cast<size_t> (bin)].re = 0.5 * magnitude;
-        }
-        for (size_t c = 0; c < spectra.size(); ++c)
-            pointers[c] = spectra[c].data();
-    }
-
-    void publish (SpatialHazeObserver& observer) const { observer.observeFreqData (pointers.data(), length); }
-
-    std::array<std::vector<Complex>, SpatialHazeObserver::kChannels> spectra;
-    std::array<const Complex*, SpatialHazeObserver::kChannels> pointers {};
-};
 
 // The display alone in a window, the haze green, the spokes and rings grey (never "green").
 struct HazeInAWindow
@@ -101,7 +73,7 @@ struct HazeInAWindow
 TEST (HazeDisplay, HazeGlowsOnlyOutsideTheDiscAndFadesAfterSilence)
 {
     HazeInAWindow haze;
-    SteadyScene().publish (haze.observer);
+    zephra::test::SteadyHazeScene().publish (haze.observer);
     ASSERT_TRUE (haze.editor->waitForFrames (60));
     const auto lit = haze.editor->captureFrame();
     ASSERT_TRUE (lit.isValid());
@@ -119,7 +91,7 @@ TEST (HazeDisplay, HazeGlowsOnlyOutsideTheDiscAndFadesAfterSilence)
 TEST (HazeDisplay, ResizingRebuildsTheMaskAroundTheNewDisc)
 {
     HazeInAWindow haze;
-    SteadyScene().publish (haze.observer);
+    zephra::test::SteadyHazeScene().publish (haze.observer);
     ASSERT_TRUE (haze.editor->waitForFrames (10));
     haze.resizeDisplay (smallerSize);
     ASSERT_TRUE (haze.editor->waitForFrames (60));
@@ -131,7 +103,7 @@ TEST (HazeDisplay, ResizingRebuildsTheMaskAroundTheNewDisc)
 TEST (HazeDisplay, FramesAllocateNothing)
 {
     HazeInAWindow haze;
-    SteadyScene().publish (haze.observer);
+    zephra::test::SteadyHazeScene().publish (haze.observer);
     ASSERT_TRUE (haze.editor->waitForFrames (5));
     haze.editor->countRenderThreadAllocations (true);
     ASSERT_TRUE (haze.editor->waitForFrames (2));

@@ -19,6 +19,10 @@ public:
 
     void requestRecreate() noexcept { m_bRecreate = true; }
 
+    // [message thread] Pixels per display pixel (1 by default): soft content such as a glow looks
+    // the same at a fraction of the resolution and costs a fraction to draw.
+    void setResolution (float pixelsPerDisplayPixel) noexcept { m_resolution = pixelsPerDisplayPixel; }
+
     // [render thread] False when there is nothing to draw into (no surface, empty size).
     bool begin (int width, int height);
     void end();
@@ -37,6 +41,7 @@ private:
 
     std::atomic<int> m_x { 0 }, m_y { 0 }, m_width { 0 }, m_height { 0 };
     std::atomic<float> m_displayScale { 1.0f };
+    std::atomic<float> m_resolution { 1.0f };
     int m_textureWidth = 0, m_textureHeight = 0;
     std::atomic<bool> m_bRecreate { false };
     GLint m_previousFrameBuffer = 0;
