@@ -2,6 +2,8 @@
 
 #include "framework/editor/TsOglComponent.h"
 
+#include <cmath>
+
 using namespace juce::gl;
 
 namespace
@@ -40,11 +42,6 @@ SpatialHazeDynamicDisplay::SpatialHazeDynamicDisplay()
     // The haze is soft: at half the resolution it looks the same and its particles cost a quarter.
     m_frameBuffer.setResolution (0.5f);
     startTimer (1000);
-}
-
-SpatialHazeDynamicDisplay::~SpatialHazeDynamicDisplay()
-{
-    stopTimer();
 }
 
 void SpatialHazeDynamicDisplay::setChannelColour (int hazeChannel, juce::Colour colour) noexcept

@@ -16,7 +16,6 @@ class SpatialHazeDynamicDisplay : public SpeakerCircleDisplay, private juce::Tim
 {
 public:
     SpatialHazeDynamicDisplay();
-    ~SpatialHazeDynamicDisplay() override;
 
     // [message thread] Not owned; nothing is drawn until one is set.
     void setObserver (SpatialHazeObserver* observer) noexcept { m_pObserver = observer; }
