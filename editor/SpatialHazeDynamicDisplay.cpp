@@ -8,10 +8,12 @@ using namespace juce::gl;
 
 namespace
 {
+constexpr int particleImageSide = 32;
+
 // The particle: a soft round dot, white, its coverage a gaussian.
 juce::Image makeParticleImage()
 {
-    constexpr int side = 32;
+    constexpr int side = particleImageSide;
     juce::Image image (juce::Image::ARGB, side, side, true);
     const float centre = (side - 1) / 2.0f, sigma = side / 6.0f;
     for (int y = 0; y < side; ++y)
@@ -35,9 +37,7 @@ SpatialHazeDynamicDisplay::SpatialHazeDynamicDisplay()
     setInterceptsMouseClicks (false, false);
     for (auto& colour : m_channelColours)
         colour = 0;
-    const auto particle = makeParticleImage();
-    m_particleImageWidth = particle.getWidth();
-    m_particleTexture.setImage (particle);
+    m_particleTexture.setImage (makeParticleImage());
     m_particleTexture.setBlendFactors (true, GL_SRC_ALPHA, GL_ONE);
     // The haze is soft: at half the resolution it looks the same and its particles cost a quarter.
     m_frameBuffer.setResolution (0.5f);
@@ -127,7 +127,7 @@ void SpatialHazeDynamicDisplay::placeParticles (const SpatialHazeObserver& obser
 
     const float width = static_cast<float> (getWidth());
     m_placer.setLayout (getLayoutType());
-    m_placer.startFrame (width, static_cast<float> (getHeight()), static_cast<float> (m_particleImageWidth.load()) * width / particleReferenceWidth);
+    m_placer.startFrame (width, static_cast<float> (getHeight()), particleImageSide * width / particleReferenceWidth);
 
     const int lastBin = std::min (observer.getLength() / 2, HazeParticlePlacer::maxBins);
     std::array<float, HazeGeometry::numChannels> powers {};

@@ -49,7 +49,6 @@ private:
     std::array<std::atomic<juce::uint32>, HazeGeometry::numChannels> m_channelColours;
     TsJuceFrameBuffer m_frameBuffer;
     TsOglComponentTexture m_particleTexture { "Graph_particle_png" };
-    std::atomic<int> m_particleImageWidth { 0 };
     HazeParticlePlacer m_placer;
     HazeXorShiftRandom m_random;
     std::atomic<std::uint32_t> m_pendingSeed { 0 };
