@@ -94,13 +94,19 @@ TEST (HazeParticles, ToneOnLeftLiesOnItsRayAtTheDistanceOfItsLevel)
     EXPECT_LT (place (8, only ({ { channelL, sinePower (-60.0f) } }), random)[0].distance, 0.2f * rim);
 }
 
+// Alone, or with C among the three loudest (where the pair would otherwise be drawn at random).
 TEST (HazeParticles, EqualLeftAndRightSitStraightAhead)
 {
-    NoRandom random;
+    NoRandom noRandom;
+    HazeXorShiftRandom random (99);
     const float power = sinePower (-12.0f);
     for (int layout : { 6, 8 })
-        for (const auto& p : place (layout, only ({ { channelL, power }, { channelR, power } }), random))
+    {
+        for (const auto& p : place (layout, only ({ { channelL, power }, { channelR, power } }), noRandom))
             EXPECT_NEAR (p.degrees, 0.0f, 0.01f) << "layout " << layout;
+        for (const auto& p : place (layout, only ({ { channelL, power }, { channelR, power }, { channelC, power / 4 }, { channelLs, power / 8 } }), random))
+            EXPECT_NEAR (p.degrees, 0.0f, 0.01f) << "layout " << layout << ", with C";
+    }
 }
 
 // Between Ls and Rs (and, in 7.1, Lsr and Rsr) the particles go round the back, whichever is louder.
