@@ -1,8 +1,9 @@
 // Screens of the product editor with the demo scene playing, compared with the golden images in
 // tests/golden at a per-pixel tolerance. After a deliberate change of the look, regenerate them
 // with (from the build folder):
-//     ZEPHRA_REGENERATE_GOLDEN=1 xvfb-run -a ./tests/zephra_gl_tests --gtest_filter='EditorScreens.*'
-// and look at every image before committing it. Each run also leaves the shots in the build folder.
+//     ZEPHRA_REGENERATE_GOLDEN=1 xvfb-run -a ./tests/zephra_gl_tests --gtest_filter='Layouts/EditorScreens.*'
+// and look at every image before committing it. Each run also leaves the shots in the build folder,
+// and a close-up of the haze with the scene moving (screens/haze-moving-7.1.png).
 #include "ProductEditorSupport.h"
 
 #include <gtest/gtest.h>
