@@ -57,7 +57,11 @@ set(ZEPHRA_SOURCES
     editor/ZephraDownmixEditorLayout.cpp
     editor/ZephraEditorArt.cpp
     editor/ZephraEditorText.cpp
-    editor/ZephraHazePlaceholder.cpp
+    editor/HazeParticlePlacer.cpp
+    editor/SpeakerCircleDisplay.cpp
+    editor/SpatialHazeDynamicDisplay.cpp
+    editor/SpatialHazeDynamicDisplayWithSpokes.cpp
+    editor/ZephraSpeakerBadges.cpp
     editor/ZephraWarningDialog.cpp
     editor/ZephraLinePen.cpp
     editor/ZephraLoudnessPanel.cpp)

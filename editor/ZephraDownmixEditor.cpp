@@ -698,7 +698,7 @@ void ZephraDownmixEditor::redoLines()
     }
 
     ZephraLinePen delays (m_delayConnectLine, linesArea);
-    for (int pair = 0; pair < 2; ++pair)
+    for (int pair = 0; pair < pairs - 1; ++pair)
     {
         const auto label = areaOf (pair == 0 ? m_lblDelayLRs : m_lblDelayLRsr);
         const auto box = areaOf (m_dragDelays[static_cast<size_t> (2 * pair)]);
@@ -786,7 +786,11 @@ void ZephraDownmixEditor::updateColours()
         }
         const int colourOfSpeaker[] = { 1, 1, 0, 3, 2, 2, 4, 4 };
         for (int s = 0; s < 8; ++s)
-            m_hazeDisplay.setBadgeColour (s, channel (colourOfSpeaker[s]));
+            m_speakerBadges.setColour (s, channel (colourOfSpeaker[s]));
+        // Haze channels L, R, Ls, Rs, Lsr, Rsr, C; the two extra channels stay transparent.
+        const int colourOfHazeChannel[] = { 1, 1, 2, 2, 4, 4, 0 };
+        for (int h = 0; h < 7; ++h)
+            m_hazeDisplay.setChannelColour (h, juce::Colour (channel (colourOfHazeChannel[h])));
     }
     if (metersChanged)
         applyMeterLadder();

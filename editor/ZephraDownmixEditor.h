@@ -1,8 +1,9 @@
 #pragma once
 
 #include "dsp/downmix/ZephraDownmixProcessor.h"
-#include "editor/ZephraHazePlaceholder.h"
+#include "editor/SpatialHazeDynamicDisplayWithSpokes.h"
 #include "editor/ZephraLoudnessPanel.h"
+#include "editor/ZephraSpeakerBadges.h"
 #include "editor/ZephraWarningDialog.h"
 #include "framework/editor/TsJuceCircleButton.h"
 #include "framework/editor/TsJuceColourPickerTriggerButton.h"
@@ -203,7 +204,8 @@ private:
     TsJuceLines m_HazeLinkLine { "m_HazeLinkLine" }, m_delayConnectLine { "m_delayConnectLine" }, m_MSLinkLine { "m_MSLinkLine" },
         m_cmptAutoLines { "m_cmptAutoLines" };
     std::array<TsJuceLines*, 4> connectorLines() noexcept { return { &m_HazeLinkLine, &m_delayConnectLine, &m_MSLinkLine, &m_cmptAutoLines }; }
-    ZephraHazePlaceholder m_hazeDisplay;
+    SpatialHazeDynamicDisplayWithSpokes m_hazeDisplay;
+    ZephraSpeakerBadges m_speakerBadges;
 
     // Grids: destroyed before the controls they place.
     juce::OwnedArray<Grid> m_grids;

@@ -332,7 +332,12 @@ void ZephraDownmixEditor::buildLayout()
     }
     m_selRouting.setItems (routings);
     m_selRouting.setItemValues (routingValues);
-    m_hazeDisplay.setNumSpeakers (numInputs());
+    m_hazeDisplay.setObserver (&m_processor.getHazeAnalysis().getObserver());
+    m_hazeDisplay.setLayout (numInputs());
+    m_hazeDisplay.setSpokeColour (juce::Colour (64, 64, 64));
+    m_hazeDisplay.setRingCount (3.0f);
+    m_gridHaze->setBackground (&m_hazeDisplay, false, true);
+    m_speakerBadges.showOn (m_hazeDisplay, numInputs());
 
     addControl (*m_gridMain);
     // Sized for the largest layout once, so that relayouts only replace their points.
@@ -457,21 +462,18 @@ void ZephraDownmixEditor::layOutAdvanced()
     put (*m_gridDelaySeekEnable, 0, 2, m_btnSeekDelay);
 
     auto& haze = *m_gridHaze;
-    put (haze, 1, 1, m_hazeDisplay, fill, 3, 3);
     put (haze, 0, 0, nodeButton ("m_btnSoloMuteL"), centred);
     put (haze, 2, 0, nodeButton ("m_btnSoloMuteC1"), centred);
     put (haze, 4, 0, nodeButton ("m_btnSoloMuteR"), centred);
+    // Without rear surrounds the surrounds take the rear corners.
     put (haze, 0, eight ? 2 : 4, nodeButton ("m_btnSoloMuteLs"), centred);
     put (haze, 4, eight ? 2 : 4, nodeButton ("m_btnSoloMuteRs"), centred);
-    put (haze, 0, 4, nodeButton ("m_btnSoloMuteLsr"), centred);
-    put (haze, 4, 4, nodeButton ("m_btnSoloMuteRsr"), centred);
-    put (haze, 2, 4, nodeButton ("m_btnSoloMuteLFE1"), centred);
-    if (! eight)
+    if (eight)
     {
-        // The surrounds take the rear corners.
-        haze.setComponent (0, 2, nullptr);
-        haze.setComponent (4, 2, nullptr);
+        put (haze, 0, 4, nodeButton ("m_btnSoloMuteLsr"), centred);
+        put (haze, 4, 4, nodeButton ("m_btnSoloMuteRsr"), centred);
     }
+    put (haze, 2, 4, nodeButton ("m_btnSoloMuteLFE1"), centred);
     auto& row = *m_gridNodeRow;
     put (row, 0, 0, nodeButton ("m_btnSoloMuteLR"), centred);
     put (row, 1, 0, nodeButton ("m_btnSoloMuteLRs"), centred);
@@ -493,7 +495,12 @@ void ZephraDownmixEditor::layOutAdvanced()
     }
     for (auto* nodeButton : { &nodeButton ("m_btnSoloMuteLsr"), &nodeButton ("m_btnSoloMuteRsr"), &nodeButton ("m_btnSoloMuteLRsr") })
         nodeButton->setVisible (eight);
-    m_hazeDisplay.setVisible (true);
+    // Without rear surrounds their delays and shelf have nothing to act on.
+    for (juce::Component* rear : { static_cast<juce::Component*> (&m_lblDelayLRsr), static_cast<juce::Component*> (&m_dragDelays[2]),
+                                   static_cast<juce::Component*> (&m_dragDelays[3]), static_cast<juce::Component*> (&m_lblLRsrFilter),
+                                   static_cast<juce::Component*> (&m_btnLRsrFilterOnOff), static_cast<juce::Component*> (&m_dragLRsrFilterCutoff),
+                                   static_cast<juce::Component*> (&m_dragLRsrFilterGain) })
+        rear->setVisible (eight);
 }
 
 // The compact layout has no room for the loudness strip.

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace zephra::test::screens
 {
 // Meters, readouts and the demo scene's timing move a few pixels between runs.
 constexpr int channelTolerance = 40;
 constexpr double differingShareAllowed = 0.03;
 
-inline double shareOfDifferingPixels (const juce::Image& a, const juce::Image& b)
+// Pixels a comparison leaves out.
+using PixelFilter = std::function<bool (int x, int y)>;
+
+inline double shareOfDifferingPixels (const juce::Image& a, const juce::Image& b, const PixelFilter& leftOut)
 {
     if (a.getBounds() != b.getBounds())
         return 1.0;
@@ -20,6 +25,8 @@ inline double shareOfDifferingPixels (const juce::Image& a, const juce::Image& b
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
+            if (leftOut && leftOut (x, y))
+                continue;
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
             if (std::abs (p.getRed() - q.getRed()) > channelTolerance || std::abs (p.getGreen() - q.getGreen()) > channelTolerance
                 || std::abs (p.getBlue() - q.getBlue()) > channelTolerance)
@@ -37,7 +44,7 @@ inline void writePng (const juce::Image& image, const juce::File& file)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
-inline void checkAgainstGolden (const juce::Image& shot, const juce::String& name)
+inline void checkAgainstGolden (const juce::Image& shot, const juce::String& name, const PixelFilter& leftOut = {})
 {
     ASSERT_TRUE (shot.isValid());
     writePng (shot, juce::File (ZEPHRA_GL_TEST_OUTPUT_DIR).getChildFile ("screens").getChildFile (name + ".png"));
@@ -49,6 +56,6 @@ inline void checkAgainstGolden (const juce::Image& shot, const juce::String& nam
     }
     ASSERT_TRUE (golden.existsAsFile()) << "no golden image " << golden.getFullPathName();
     const auto expected = juce::ImageFileFormat::loadFrom (golden);
-    EXPECT_LE (shareOfDifferingPixels (shot, expected), differingShareAllowed) << name << " differs from its golden image";
+    EXPECT_LE (shareOfDifferingPixels (shot, expected, leftOut), differingShareAllowed) << name << " differs from its golden image";
 }
 } // namespace zephra::test::screens

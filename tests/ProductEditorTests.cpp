@@ -2,6 +2,8 @@
 
 #include "editor/ZephraEditorText.h"
 #include "editor/ZephraTheme.h"
+#include "framework/editor/TsJuceColourPicker.h"
+#include "framework/processor/TsSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -488,5 +490,31 @@ TEST (ProductEditor, ColourLockStoresColoursFromTheGuiAndRestoresThemOtherwise)
         open.refresh();
         EXPECT_FLOAT_EQ (open.processor->getParameterValue (textColour), 0.2f) << "a lock that arrives brings the kept colours back";
     }
+}
+
+// The haze draws each channel in its speaker's colour: the rear surrounds follow the Lsr/Rsr colour,
+// not the LFE's, and the two extra channels stay transparent.
+TEST (ProductEditor, HazeChannelsTakeTheirSpeakersColours)
+{
+    constexpr int cColour = 79, lrColour = 80, lrsColour = 81, lfeColour = 82, lrsrColour = 83;
+    OpenProductEditor open;
+    onMessageThread ([&] {
+        for (auto [index, value] : { std::pair { cColour, 0.010f }, std::pair { lrColour, 0.050f }, std::pair { lrsColour, 0.100f },
+                                     std::pair { lfeColour, 0.200f }, std::pair { lrsrColour, 0.300f } })
+            open.processor->setParameterInternal (index, value, false, false, false, false);
+    });
+    open.refresh();
+
+    const auto* display = dynamic_cast<SpatialHazeDynamicDisplay*> (open.editor->findControl ("m_hazeDisplay"));
+    ASSERT_NE (display, nullptr);
+    const auto palette = [&open] (int index) {
+        return TsJuceColourPicker::paletteColour (TsSelector::fromValue (open.processor->getParameterValue (index)));
+    };
+    const int colourOfChannel[] = { lrColour, lrColour, lrsColour, lrsColour, lrsrColour, lrsrColour, cColour };
+    for (int channel = 0; channel < 7; ++channel)
+        EXPECT_EQ (display->getChannelColour (channel).getARGB(), palette (colourOfChannel[channel])) << "haze channel " << channel;
+    for (int extra : { 7, 8 })
+        EXPECT_EQ (display->getChannelColour (extra).getARGB(), 0u);
+    EXPECT_NE (palette (lfeColour), palette (lrsrColour));
 }
 } // namespace
