@@ -62,8 +62,8 @@ struct OpenProductEditor
 
     ~OpenProductEditor()
     {
+        // The editor stops its render thread before its frame callback goes; this outlives both.
         onMessageThread ([&] {
-            editor->onFrameDrawn = nullptr;
             processor->editorBeingDeleted (editor.get());
             editor.reset();
             processor.reset();
