@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project.
 #   scripts/build.sh release   plug-ins, tools, tests and benchmarks (Release)  -> build/
-#   scripts/build.sh asan      tests and fuzz targets under ASan + UBSan       -> build-asan/
+#   scripts/build.sh asan      tests and fuzz replays under ASan + UBSan       -> build-asan/
+# (the coverage-guided fuzz targets build with clang: scripts/fuzz.sh -> build-fuzz/)
 #   scripts/build.sh tsan      tests under ThreadSanitizer                      -> build-tsan/
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,8 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 case "$flavour" in
     release) dir=build;      extra=(-DCMAKE_BUILD_TYPE=Release) ;;
     asan)    dir=build-asan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=address,undefined -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF)
-             targets=(zephra_core_tests zephra_processor_tests zephra_gl_tests zephra_state_fuzzer zephra_preset_fuzzer) ;;
+             targets=(zephra_core_tests zephra_processor_tests zephra_gl_tests zephra_state_fuzzer zephra_preset_fuzzer
+                     zephra_hive_fuzzer zephra_audio_fuzzer) ;;
     tsan)    dir=build-tsan; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRA_SANITIZE=thread -DZEPHRA_BUILD_PLUGIN_FORMATS=OFF)
              targets=(zephra_core_tests zephra_processor_tests zephra_gl_tests) ;;
     *) echo "unknown flavour '$flavour' (release, asan, tsan)"; exit 2 ;;

@@ -21,6 +21,11 @@ scripts/build.sh asan
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 (cd build-asan && ctest --output-on-failure -R 'core|processor|fuzz')
+# Where clang is present, a minute of coverage-guided fuzzing per target on top of the replays, two
+# targets at a time. Its clang build of JUCE comes from ccache after the first run.
+if [ -x /usr/bin/clang++ ] && [ "${ZEPHRA_FUZZ_SECONDS:-60}" -gt 0 ]; then
+    scripts/fuzz.sh all "${ZEPHRA_FUZZ_SECONDS:-60}"
+fi
 # The editor suites also look for leaks (the hundred openings among them). Mesa's llvmpipe frees
 # with free() what its LLVM allocated with new; that mismatch, and what Mesa and JUCE's OpenGL
 # context keep until exit, are not ours.

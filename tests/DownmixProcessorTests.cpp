@@ -92,6 +92,29 @@ TEST (DownmixProcessor, RecoversFromNonFiniteInputWithinLatencyAndOneBlock)
         ASSERT_TRUE (std::isfinite (run.out (0, n)) && std::isfinite (run.out (1, n))) << n;
 }
 
+TEST (DownmixProcessor, BlocksWithFewerChannelsThanTheLayoutPassSafely)
+{
+    // A host may hand over fewer channels than the layout has; with seven of 7.1 the rear pair is
+    // incomplete.
+    for (const int layoutChannels : { 6, 8 })
+    {
+        DownmixRun run (layoutChannels);
+        run.prepare();
+        juce::MidiBuffer midi;
+        for (int channels = 1; channels < layoutChannels; ++channels)
+        {
+            juce::AudioBuffer<float> block (channels, 256);
+            for (int channel = 0; channel < channels; ++channel)
+                for (int i = 0; i < 256; ++i)
+                    block.setSample (channel, i, 0.5f * std::sin (0.05f * static_cast<float> (i + channel)));
+            run.processor->processBlock (block, midi);
+            for (int channel = 0; channel < channels; ++channel)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (block.getSample (channel, i))) << layoutChannels << " " << channels;
+        }
+    }
+}
+
 TEST (DownmixProcessor, OddRatesAndBlockSizes)
 {
     struct Case

@@ -4,17 +4,28 @@
 
 #include <cstdlib>
 
-// One processor for a whole fuzz run, with the machine store and the home folder in a temporary
-// folder of its own.
+// One processor for a whole fuzz run, with the machine store, the home folder and the common files
+// folder (no instance-link library) in a temporary folder of its own.
 struct FuzzProcessorEnvironment
 {
     FuzzProcessorEnvironment()
     {
         folder.createDirectory();
-        setenv ("TESSALY_STORE_DIR", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        for (const auto* variable : { "TESSALY_STORE_DIR", "HOME", "TESSALY_COMMON_FILES_DIR" })
+            setenv (variable, folder.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<ZephraDownmixProcessor>();
         processor->stopTimer();
+    }
+
+    // A new processor on an empty machine store: nothing an earlier input did carries over.
+    ZephraDownmixProcessor& renew()
+    {
+        processor.reset();
+        folder.deleteRecursively();
+        folder.createDirectory();
+        processor = std::make_unique<ZephraDownmixProcessor>();
+        processor->stopTimer();
+        return *processor;
     }
     ~FuzzProcessorEnvironment()
     {

@@ -137,6 +137,20 @@ TEST (PresetFile, MissingAndUnreadableValuesTakeTheDefaultAndCountAsAbsent)
     EXPECT_EQ (preset.getProductData(), "<Link id=\"4\"/>");
 }
 
+TEST (PresetFile, ProductDataWithTextBeforeNestedElementsReads)
+{
+    TemporaryFolder temporary;
+    const auto file = temporary.folder.getChildFile ("Mixed.nap");
+    const juce::String data = "<Link>note<a id=\"1\"><b/></a></Link>";
+    writeText (file, "<TessalyAudioPreset><Parameters/><SpecificData>" + data + "</SpecificData></TessalyAudioPreset>");
+
+    TsPresetFile preset ("User", "Mixed");
+    ASSERT_TRUE (preset.read (file, makeSchema()));
+    const auto read = juce::parseXML (preset.getProductData());
+    ASSERT_NE (read, nullptr) << preset.getProductData();
+    EXPECT_TRUE (read->isEquivalentTo (juce::parseXML (data).get(), false)) << preset.getProductData();
+}
+
 TEST (PresetFile, ForeignOrBrokenFilesLoadNothing)
 {
     TemporaryFolder temporary;
@@ -145,6 +159,8 @@ TEST (PresetFile, ForeignOrBrokenFilesLoadNothing)
     const juce::String contents[] = {
         "", valid.substring (0, valid.length() / 2), "not xml at all", "<MYPLUGINSETTINGS/>",
         "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><TessalyAudioPreset/>", juce::String::repeatedString ("<a>", 5000),
+        valid.replace ("<Parameters", "<?x?>text<Parameters"), // JUCE's parser would never return
+        "<TessalyAudioPreset>&#x4", "<TessalyAudioPreset><Parameters TrimMSC=\"&#x4", // and read past the end
     };
     for (const auto& text : contents)
     {

@@ -168,6 +168,7 @@ TEST (StateBlock, BadBlocksChangeNothing)
         { "invalid utf-8", invalidUtf8 },
         { "deep nesting", blockFromText ("<MYPLUGINSETTINGS>" + deep) },
         { "entity declaration", blockFromText ("<!DOCTYPE a [<!ENTITY x \"0.1\">]><MYPLUGINSETTINGS><PRESET0 TrimMSC=\"&x;\"/></MYPLUGINSETTINGS>") },
+        { "instruction among the elements", blockFromText (validText.replace ("<PRESET0", "<?x?>text<PRESET0")) },
     };
 
     for (const auto& c : cases)

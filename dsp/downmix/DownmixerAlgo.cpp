@@ -16,7 +16,7 @@ constexpr float defaultNodeTrimsDb[DownmixerAlgo::numNodes] = { -3.0f, 0.0f, 0.0
 constexpr float defaultCoefficientsDb[DownmixerAlgo::numCoefficients] = { -3.0f, -3.0f, -3.0f, -70.0f };
 
 // The pairs (first channel) processed for a bus of `numChannels`: L/R, Ls/Rs and, on eight channels, Lsr/Rsr.
-int numPairs (int numChannels) noexcept { return numChannels > 6 ? 3 : 2; }
+int numPairs (int numChannels) noexcept { return numChannels > 7 ? 3 : 2; }
 int firstOfPair (int pair) noexcept { return pair == 0 ? DownmixerAlgo::chL : DownmixerAlgo::chLs + 2 * (pair - 1); }
 
 // Replaces every sample pair (a, b) of every channel pair by mix (pair, a, b), in place.

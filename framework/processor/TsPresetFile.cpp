@@ -3,6 +3,8 @@
 #include "TsUntrustedXml.h"
 #include "TsValueText.h"
 
+#include <limits>
+
 namespace
 {
 const juce::Identifier rootTag { "TessalyAudioPreset" };
@@ -10,6 +12,16 @@ const juce::Identifier registryPathAttribute { "RegistryPath" };
 const juce::Identifier versionAttribute { "Version" };
 const juce::Identifier parametersTag { "Parameters" };
 const juce::Identifier specificDataTag { "SpecificData" };
+
+// JUCE's single-line form writes a null line break for an element nested after text: no line breaks
+// and no wrapping instead (nesting may then add spaces between elements).
+juce::XmlElement::TextFormat oneLine()
+{
+    auto format = juce::XmlElement::TextFormat().withoutHeader();
+    format.newLineChars = "";
+    format.lineWrapLength = std::numeric_limits<int>::max();
+    return format;
+}
 } // namespace
 
 TsPresetFile::TsPresetFile (const juce::String& folder, const juce::String& display)
@@ -51,7 +63,7 @@ bool TsPresetFile::read (const void* data, size_t size, const Schema& schema)
     productData.clear();
     if (const auto* specificData = document->getChildByName (specificDataTag))
         if (const auto* data = specificData->getFirstChildElement())
-            productData = data->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            productData = data->toString (oneLine());
 
     loaded = true;
     return true;

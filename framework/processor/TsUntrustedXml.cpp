@@ -46,6 +46,32 @@ bool nestsTooDeeply (const juce::String& text)
     }
     return false;
 }
+
+// JUCE's parser loops forever on a processing instruction followed by text inside an element. Ours
+// carry none but the XML declaration at the start.
+bool hasInstructionBeyondDeclaration (const juce::String& text)
+{
+    const auto body = text.trimStart();
+    const int declarationEnd = body.startsWith ("<?xml") ? body.indexOf ("?>") : -1;
+    return body.indexOf (declarationEnd < 0 ? 0 : declarationEnd + 2, "<?") >= 0;
+}
+
+// JUCE's parser steps past the end of the text after a hexadecimal character reference the text
+// ends in. Ours write decimal references, always closed.
+bool hasUnclosedHexReference (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '&' || p[1] != '#' || (p[2] != 'x' && p[2] != 'X'))
+            continue;
+        auto digit = p + 3;
+        while (juce::CharacterFunctions::getHexDigitValue (*digit) >= 0)
+            ++digit;
+        if (*digit != ';')
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> TsUntrustedXml::parse (const char* text, size_t size)
@@ -59,7 +85,8 @@ std::unique_ptr<juce::XmlElement> TsUntrustedXml::parse (const char* text, size_
         return {};
 
     const auto document = juce::String::fromUTF8 (text, static_cast<int> (usedSize));
-    if (document.contains ("<!") || nestsTooDeeply (document))
+    if (document.contains ("<!") || hasInstructionBeyondDeclaration (document) || hasUnclosedHexReference (document)
+        || nestsTooDeeply (document))
         return {};
 
     return juce::parseXML (document);
