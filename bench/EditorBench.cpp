@@ -49,17 +49,7 @@ void galleryFrame (benchmark::State& state)
         return;
     }
 
-    for (auto _ : state)
-    {
-        editor->timing.start();
-        while (editor->timing.getCount() < timedFrames)
-            juce::Thread::sleep (2);
-        editor->timing.stop();
-        state.SetIterationTime (editor->timing.quantileMs (0.5) / 1000.0);
-    }
-    state.counters["median_ms"] = editor->timing.quantileMs (0.5);
-    state.counters["p99_ms"] = editor->timing.quantileMs (0.99);
-    state.counters["allocations"] = editor->timing.getAllocations();
+    timeFrames (state, editor->timing, timedFrames);
     onMessageThread ([&] { editor.reset(); });
 }
 BENCHMARK (galleryFrame)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);

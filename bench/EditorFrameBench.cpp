@@ -1,12 +1,16 @@
 // Cost of the product editor on the render and message threads: the time to draw one frame of the
 // advanced 7.1 layout with all eighteen meters moving (median and 99th percentile over 300 frames,
 // each frame finished with glFinish), the allocations of those frames after the first ones, and
-// one GUI tick. Runs on an X display (xvfb-run -a ./bench/zephra_editor_bench).
+// one GUI tick; the spatial haze display alone, silent and with every particle of a 256-point
+// analysis; and the frame with the preset panel open. Runs on an X display (xvfb-run -a ./bench/zephra_editor_bench).
 
 #include "EditorFrameTiming.h"
 
 #include "dsp/downmix/ZephraDownmixProcessor.h"
+#include "editor/SpatialHazeDynamicDisplayWithSpokes.h"
 #include "editor/ZephraDownmixEditor.h"
+#include "tests/GlTestSupport.h"
+#include "tests/HazeTestScene.h"
 #include "tools/common/OnMessageThread.h"
 #include "tools/zephra-demo-scene/DemoScene.h"
 
@@ -81,21 +85,47 @@ struct PlayingEditor
     EditorFrameTiming timing;
 };
 
-void BM_AdvancedEditorFrame (benchmark::State& state)
+// The frames of what the editor shows now, after the first ones.
+void measureFrames (PlayingEditor& open, benchmark::State& state)
 {
     constexpr int framesMeasured = 300;
-    PlayingEditor open;
     open.record (20); // contexts, textures and fonts are made in the first frames
-    for (auto _ : state)
-    {
-        open.record (framesMeasured);
-        state.SetIterationTime (open.timing.quantileMs (0.5) / 1000.0);
-    }
-    state.counters["median_ms"] = open.timing.quantileMs (0.5);
-    state.counters["p99_ms"] = open.timing.quantileMs (0.99);
-    state.counters["allocations"] = open.timing.getAllocations();
+    timeFrames (state, open.timing, framesMeasured);
 }
-BENCHMARK (BM_AdvancedEditorFrame)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// Argument 1: as the user sees it; 0: the haze display left without its analysis, so that it draws
+// nothing and the difference is what the haze costs.
+void BM_AdvancedEditorFrame (benchmark::State& state)
+{
+    PlayingEditor open;
+    if (state.range (0) == 0)
+        onMessageThread ([&] { dynamic_cast<SpatialHazeDynamicDisplay&> (*open.editor->findControl ("m_hazeDisplay")).setObserver (nullptr); });
+    measureFrames (open, state);
+}
+BENCHMARK (BM_AdvancedEditorFrame)->Arg (0)->Arg (1)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// The same frame with the preset panel open over the editor, listing 25 presets of a temporary home.
+void BM_PresetPanelFrame (benchmark::State& state)
+{
+    const auto home = juce::File::createTempFile ("zephra-bench-home");
+    home.createDirectory();
+    const juce::String previousHome (getenv ("HOME"));
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    {
+        PlayingEditor open;
+        onMessageThread ([&] {
+            const auto library = open.processor->getPresetLibrary();
+            library.createFolder ("User");
+            for (int i = 1; i <= 25; ++i)
+                open.processor->savePreset ("User", juce::String::formatted ("Preset %02i", i));
+            open.editor->getPresetBrowserTrigger().openPopUp();
+        });
+        measureFrames (open, state);
+    }
+    setenv ("HOME", previousHome.toRawUTF8(), 1);
+    home.deleteRecursively();
+}
+BENCHMARK (BM_PresetPanelFrame)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 
 void BM_GuiTick (benchmark::State& state)
 {
@@ -119,4 +149,48 @@ void BM_GuiTick (benchmark::State& state)
     state.counters["median_ms"] = *middle;
 }
 BENCHMARK (BM_GuiTick)->UseManualTime()->Iterations (300)->Unit (benchmark::kMicrosecond);
+
+// A window holding only the haze display, at its size in the advanced layout, timing its frames.
+class TimedHazeWindow : public GlTestEditor
+{
+public:
+    static constexpr int width = 230, height = 256;
+
+    explicit TimedHazeWindow (SpatialHazeObserver& observer) : GlTestEditor (width, height)
+    {
+        auto display = std::make_unique<SpatialHazeDynamicDisplayWithSpokes>();
+        display->setBounds (0, 0, width, height);
+        for (int channel = 0; channel < SpatialHazeObserver::kChannels; ++channel)
+            display->setChannelColour (channel, juce::Colour (0xffd4a017));
+        display->setRingCount (3.0f);
+        display->setObserver (&observer);
+        add (std::move (display));
+    }
+
+    void renderOverlay (double elapsedMs) override
+    {
+        GlTestEditor::renderOverlay (elapsedMs);
+        timing.frameEnded (surface().getFrameStartMs());
+    }
+
+    EditorFrameTiming timing;
+};
+
+// Argument 0: no analysis yet (no particles, the rest of the frame); 1: all 768 particles of a steady 256-point analysis.
+void BM_HazeFrame (benchmark::State& state)
+{
+    constexpr int framesMeasured = 300;
+    SpatialHazeObserver observer;
+    if (state.range (0) != 0)
+        zephra::test::SteadyHazeScene().publish (observer);
+    std::unique_ptr<TimedHazeWindow> window;
+    onMessageThread ([&] {
+        window = std::make_unique<TimedHazeWindow> (observer);
+        window->show();
+    });
+    window->waitForFrames (20);
+    timeFrames (state, window->timing, framesMeasured);
+    onMessageThread ([&] { window.reset(); });
+}
+BENCHMARK (BM_HazeFrame)->Arg (0)->Arg (1)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "tests/AllocationCounting.h"
 
+#include <benchmark/benchmark.h>
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <algorithm>
@@ -57,3 +59,20 @@ private:
     std::atomic<int> m_count { 0 };
     std::atomic<bool> m_bStarted { false };
 };
+
+// Times `frames` frames per iteration; reports their median and 99th percentile in milliseconds and
+// what they allocated.
+inline void timeFrames (benchmark::State& state, EditorFrameTiming& timing, int frames)
+{
+    for (auto _ : state)
+    {
+        timing.start();
+        while (timing.getCount() < frames)
+            juce::Thread::sleep (2);
+        timing.stop();
+        state.SetIterationTime (timing.quantileMs (0.5) / 1000.0);
+    }
+    state.counters["median_ms"] = timing.quantileMs (0.5);
+    state.counters["p99_ms"] = timing.quantileMs (0.99);
+    state.counters["allocations"] = timing.getAllocations();
+}

@@ -2,10 +2,13 @@
 // (copying the routed input and the output into the queues) and the worker's part (libebur128 on
 // both, the correlation, and the figures read every 100 ms of audio, as the worker reads them).
 // Compare with processBlockWholeChain/channels:8/allStages:0/consumer:0.
+// Also the true-peak meter of zephra-render's loudness figures against libebur128's true-peak
+// mode, on one channel: frames per second of one channel.
 
 #include "dsp/loudness/LoudnessMeter.h"
 #include "dsp/loudness/SampleQueue.h"
 #include "dsp/loudness/StereoCorrelation.h"
+#include "dsp/loudness/TruePeakMeter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,4 +65,36 @@ void loudnessMeasureOnTheWorker (benchmark::State& state)
     }
 }
 BENCHMARK (loudnessMeasureOnTheWorker)->Unit (benchmark::kMicrosecond);
+
+// quiet:0, noise as loud as the peak all along: every tile is worked out. quiet:1, noise 12 dB
+// under a peak met before: the meter passes over tiles that cannot reach it.
+void truePeakMeter (benchmark::State& state)
+{
+    auto block = noise (1);
+    TruePeakMeter meter (1, rate);
+    if (state.range (0) != 0)
+    {
+        meter.add (block.getArrayOfReadPointers(), blockLength);
+        block.applyGain (0.25f);
+    }
+    for (auto _ : state)
+    {
+        meter.add (block.getArrayOfReadPointers(), blockLength);
+        benchmark::DoNotOptimize (meter.peak (0));
+    }
+    state.SetItemsProcessed (state.iterations() * blockLength);
+}
+BENCHMARK (truePeakMeter)->ArgName ("quiet")->Arg (0)->Arg (1);
+
+// With its K-weighting filter (the mode implies the momentary loudness), a tenth of its time.
+void libebur128TruePeakMode (benchmark::State& state)
+{
+    const auto block = noise (1);
+    ebur128_state* meter = ebur128_init (1, static_cast<unsigned long> (rate), EBUR128_MODE_TRUE_PEAK);
+    for (auto _ : state)
+        ebur128_add_frames_float (meter, block.getReadPointer (0), blockLength);
+    state.SetItemsProcessed (state.iterations() * blockLength);
+    ebur128_destroy (&meter);
+}
+BENCHMARK (libebur128TruePeakMode);
 } // namespace

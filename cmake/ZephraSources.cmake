@@ -36,6 +36,7 @@ set(ZEPHRA_SOURCES
     dsp/loudness/LoudnessMeter.cpp
     dsp/loudness/SampleQueue.cpp
     dsp/loudness/StereoCorrelation.cpp
+    dsp/loudness/TruePeakMeter.cpp
     dsp/spectral/BassfoldAlgo.cpp
     dsp/spectral/BassfoldKernels.cpp
     dsp/spectral/BassfoldTimeDomain.cpp
@@ -56,8 +57,13 @@ set(ZEPHRA_SOURCES
     editor/ZephraDownmixEditorLayout.cpp
     editor/ZephraEditorArt.cpp
     editor/ZephraEditorText.cpp
-    editor/ZephraHazePlaceholder.cpp
+    editor/HazeParticlePlacer.cpp
+    editor/SpeakerCircleDisplay.cpp
+    editor/SpatialHazeDynamicDisplay.cpp
+    editor/SpatialHazeDynamicDisplayWithSpokes.cpp
+    editor/ZephraSpeakerBadges.cpp
     editor/ZephraWarningDialog.cpp
+    editor/ZephraLinePen.cpp
     editor/ZephraLoudnessPanel.cpp)
 
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_SOURCES})
@@ -151,6 +157,16 @@ set(ZEPHRA_EDITOR_CONTROL_SOURCES
     framework/editor/TsJuceTextEdit.cpp)
 target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_CONTROL_SOURCES})
 zephra_enable_warnings(${ZEPHRA_EDITOR_CONTROL_SOURCES})
+
+# The preset panel over the editor and its trigger.
+set(ZEPHRA_EDITOR_PRESET_SOURCES
+    framework/editor/TsJucePresetBrowser.cpp
+    framework/editor/TsJucePresetBrowserTriggerButton.cpp
+    framework/editor/TsJucePresetFileBrowser.cpp
+    framework/editor/TsPresetBrowserScene.cpp
+    framework/editor/TsPresetDialogs.cpp)
+target_sources(ZephraDownmix PRIVATE ${ZEPHRA_EDITOR_PRESET_SOURCES})
+zephra_enable_warnings(${ZEPHRA_EDITOR_PRESET_SOURCES})
 
 set(ZEPHRA_FONT_ATLASES)
 foreach(size 10 11 12 14 18 20 22 24 28)

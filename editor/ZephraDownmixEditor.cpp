@@ -4,6 +4,7 @@
 #include "dsp/downmix/DownmixVocabulary.h"
 #include "editor/ZephraEditorArt.h"
 #include "editor/ZephraEditorText.h"
+#include "editor/ZephraLinePen.h"
 #include "editor/ZephraTheme.h"
 #include "framework/editor/TsJuceColourPicker.h"
 #include "framework/editor/TsOglComponent.h"
@@ -501,9 +502,6 @@ void ZephraDownmixEditor::styleControls()
         m_outputSources[static_cast<size_t> (i)].setObserver (&m_processor.getMeters().outputMeter (i));
         m_outputMeters.getUnchecked (i)->setSource (&m_outputSources[static_cast<size_t> (i)]);
     }
-    for (auto* line : { &m_filterLine, &m_monitorLine, &m_HazeLinkLine, &m_hazeConnectLine0, &m_hazeConnectLine1, &m_delayConnectLine,
-                        &m_MSLinkLine, &m_MSConnectLine, &m_cmptAutoLines })
-        line->setInterceptsMouseClicks (false, false);
 }
 
 //==============================================================================
@@ -547,6 +545,7 @@ void ZephraDownmixEditor::resized()
     m_gridMain->setBounds (getLocalBounds());
     m_gridModalSettings->setBounds (getLocalBounds());
     m_warning.setBounds (getLocalBounds());
+    placePresetPanel();
     for (auto* picker : m_colourPickers)
     {
         auto& popUp = picker->getPicker();
@@ -669,14 +668,44 @@ void ZephraDownmixEditor::updateDelay()
             m_dragDelays[i].startFlash (foundBlue & 0xffffff, flashMs);
     }
     const auto pairColour = [] (bool a, bool b) { return a && b ? foundBlue : notFoundGrey; };
-    m_delayConnectLine.clearPoints();
     m_delayPairColours = { pairColour (found[0], found[1]), pairColour (found[2], found[3]) };
-    const auto lrs = m_delayPairColours[0], lrsr = m_delayPairColours[1];
-    m_delayConnectLine.addPoint ({ 0.0f, 0.25f, lrs });
-    m_delayConnectLine.addPoint ({ 0.0f, 0.45f, lrs });
-    m_hazeConnectLine0.clearPoints();
-    m_hazeConnectLine0.addPoint ({ 0.0f, 0.55f, lrsr });
-    m_hazeConnectLine0.addPoint ({ 0.0f, 0.75f, lrsr });
+    redoLines();
+}
+
+void ZephraDownmixEditor::redoLines()
+{
+    for (auto* line : connectorLines())
+        line->clearPoints();
+    const juce::Rectangle<int> linesArea { 0, 0, advancedWidth, editorHeight };
+    auto* surface = getOglSurface();
+    const auto areaOf = [surface] (juce::Component& component) { return surface->getLocalArea (&component, component.getLocalBounds()); };
+    const auto linkColour = [this] (int link) { return value (link) != 0.0f ? paletteOf (value (textColour)) : ZephraTheme::lineGrey; };
+    const bool eight = numInputs() == 8;
+    const int pairs = eight ? 3 : 2;
+
+    ZephraLinePen trims (m_MSLinkLine, linesArea);
+    for (int pair = 0; pair < pairs; ++pair)
+        trims.bracketBelow (areaOf (*m_trimTextBoxes.getUnchecked (1 + 2 * pair)), areaOf (*m_trimTextBoxes.getUnchecked (2 + 2 * pair)),
+                            3.0f, linkColour (Idx::msLink));
+    if (! m_bAdvancedShown)
+    {
+        ZephraLinePen nodePairs (m_cmptAutoLines, linesArea);
+        const char* const ends[3][2] = { { "m_btnSoloMuteL", "m_btnSoloMuteR" }, { "m_btnSoloMuteLs", "m_btnSoloMuteRs" },
+                                         { "m_btnSoloMuteLsr", "m_btnSoloMuteRsr" } };
+        for (int pair = 0; pair < pairs; ++pair)
+            nodePairs.bracketBelow (areaOf (nodeButton (ends[pair][0])), areaOf (nodeButton (ends[pair][1])), 3.0f, linkColour (Idx::hazeLink));
+        return;
+    }
+
+    ZephraLinePen delays (m_delayConnectLine, linesArea);
+    for (int pair = 0; pair < pairs - 1; ++pair)
+    {
+        const auto label = areaOf (pair == 0 ? m_lblDelayLRs : m_lblDelayLRsr);
+        const auto box = areaOf (m_dragDelays[static_cast<size_t> (2 * pair)]);
+        delays.underline ({ box.getX(), label.getY(), box.getWidth(), label.getHeight() }, m_delayPairColours[static_cast<size_t> (pair)]);
+    }
+    ZephraLinePen pans (m_HazeLinkLine, linesArea);
+    pans.underline (areaOf (m_panSlider).translated (0, 2), linkColour (Idx::hazeLink));
 }
 
 void ZephraDownmixEditor::updateColours()
@@ -692,15 +721,7 @@ void ZephraDownmixEditor::updateColours()
 
     const auto text = paletteOf (value (textColour));
     if (changed (Idx::hazeLink) || changed (Idx::msLink) || textChanged)
-    {
-        for (auto [line, index] : { std::pair { &m_HazeLinkLine, (int) Idx::hazeLink }, std::pair { &m_MSLinkLine, (int) Idx::msLink } })
-        {
-            const auto colour = value (index) != 0.0f ? text : ZephraTheme::lineGrey;
-            line->clearPoints();
-            line->addPoint ({ 0.0f, 0.5f, colour });
-            line->addPoint ({ 1.0f, 0.5f, colour });
-        }
-    }
+        redoLines();
     if (textChanged)
     {
         std::vector<TsJuceButton*> labels { &m_lblMonitor, &m_lblLRsFilter, &m_lblLRsrFilter, &m_lblDelayLRs, &m_lblDelayLRsr, &m_lblParameterReadout };
@@ -765,7 +786,11 @@ void ZephraDownmixEditor::updateColours()
         }
         const int colourOfSpeaker[] = { 1, 1, 0, 3, 2, 2, 4, 4 };
         for (int s = 0; s < 8; ++s)
-            m_hazeDisplay.setBadgeColour (s, channel (colourOfSpeaker[s]));
+            m_speakerBadges.setColour (s, channel (colourOfSpeaker[s]));
+        // Haze channels L, R, Ls, Rs, Lsr, Rsr, C; the two extra channels stay transparent.
+        const int colourOfHazeChannel[] = { 1, 1, 2, 2, 4, 4, 0 };
+        for (int h = 0; h < 7; ++h)
+            m_hazeDisplay.setChannelColour (h, juce::Colour (channel (colourOfHazeChannel[h])));
     }
     if (metersChanged)
         applyMeterLadder();

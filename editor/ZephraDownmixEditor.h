@@ -1,8 +1,9 @@
 #pragma once
 
 #include "dsp/downmix/ZephraDownmixProcessor.h"
-#include "editor/ZephraHazePlaceholder.h"
+#include "editor/SpatialHazeDynamicDisplayWithSpokes.h"
 #include "editor/ZephraLoudnessPanel.h"
+#include "editor/ZephraSpeakerBadges.h"
 #include "editor/ZephraWarningDialog.h"
 #include "framework/editor/TsJuceCircleButton.h"
 #include "framework/editor/TsJuceColourPickerTriggerButton.h"
@@ -10,6 +11,7 @@
 #include "framework/editor/TsJuceLines.h"
 #include "framework/editor/TsJuceOglGridComponent.h"
 #include "framework/editor/TsJucePanSlider.h"
+#include "framework/editor/TsJucePresetBrowserTriggerButton.h"
 #include "framework/editor/TsJuceScalableButton.h"
 #include "framework/editor/TsJuceScalableDynamicDisplayLevelMeter.h"
 #include "framework/editor/TsJuceSelectorControl.h"
@@ -56,6 +58,7 @@ public:
     ZephraDownmixProcessor& getProcessor() const noexcept { return m_processor; }
     bool isAdvancedLayout() const noexcept { return m_bAdvancedShown; }
     bool isWarningShown() const noexcept { return m_warning.isVisible(); }
+    TsJucePresetBrowserTriggerButton& getPresetBrowserTrigger() noexcept { return m_btnPresetBrowserTrigger; }
     juce::Component* findControl (const juce::String& memberName) const;
     TsJuceScalableDynamicDisplayLevelMeter& getInputMeter (int i) noexcept { return *m_inputMeters.getUnchecked (i); }
     TsJuceScalableDynamicDisplayLevelMeter& getOutputMeter (int i) noexcept { return *m_outputMeters.getUnchecked (i); }
@@ -95,6 +98,9 @@ private:
     void buildStrips();
     void buildFixedGrids();
     void buildSettings();
+    void buildPresetPanel();
+    // The preset panel's frame and its image buttons follow the editor's size.
+    void placePresetPanel();
 
     // Layouts
     void switchLayout (bool advanced);
@@ -105,6 +111,7 @@ private:
     void placeOutputs (Grid& panel);
     void restoreOwnSizes();
     void redoLines();
+    TsJuceCircleButton& nodeButton (const char* name);
 
     // Rules of the GUI update
     float value (int index) const { return m_processor.getParameterValue (index); }
@@ -139,7 +146,7 @@ private:
     // Controls, in the table's order; each one's component name is its member name.
     TsJuceButton m_btnTitle { "m_btnTitle" }, m_btnTessaly { "m_btnTessaly" };
     TsJuceScalableButton m_btnBypass, m_btnUndo, m_btnRedo, m_btnAB, m_btnAToB;
-    TsJucePopUpTriggerButton m_btnPresetBrowserTrigger { "m_btnPresetBrowserTrigger" };
+    TsJucePresetBrowserTriggerButton m_btnPresetBrowserTrigger { "m_btnPresetBrowserTrigger" };
     TsJuceTextEdit m_textEditPresetName { "m_textEditPresetName" };
     TsJuceButton m_btnPresetPrev { "m_btnPresetPrev" }, m_btnPresetNext { "m_btnPresetNext" };
     TsJuceScalableButton m_btnHelp;
@@ -192,11 +199,13 @@ private:
     std::array<ZephraObserverSource, 8> m_inputSources, m_nodeSources;
     std::array<ZephraObserverSource, 2> m_outputSources;
     TsJuceScalableButton m_IPMeterReset, m_MSMeterReset, m_OPMeterReset;
-    TsJuceLines m_filterLine { "m_filterLine" }, m_monitorLine { "m_monitorLine" }, m_HazeLinkLine { "m_HazeLinkLine" },
-        m_hazeConnectLine0 { "m_hazeConnectLine0" }, m_hazeConnectLine1 { "m_hazeConnectLine1" },
-        m_delayConnectLine { "m_delayConnectLine" }, m_MSLinkLine { "m_MSLinkLine" }, m_MSConnectLine { "m_MSConnectLine" },
+    // Connector lines over the whole editor: the linked pairs (text colour while linked, grey otherwise)
+    // and the delay pairs (blue when a seek found both delays).
+    TsJuceLines m_HazeLinkLine { "m_HazeLinkLine" }, m_delayConnectLine { "m_delayConnectLine" }, m_MSLinkLine { "m_MSLinkLine" },
         m_cmptAutoLines { "m_cmptAutoLines" };
-    ZephraHazePlaceholder m_hazeDisplay;
+    std::array<TsJuceLines*, 4> connectorLines() noexcept { return { &m_HazeLinkLine, &m_delayConnectLine, &m_MSLinkLine, &m_cmptAutoLines }; }
+    SpatialHazeDynamicDisplayWithSpokes m_hazeDisplay;
+    ZephraSpeakerBadges m_speakerBadges;
 
     // Grids: destroyed before the controls they place.
     juce::OwnedArray<Grid> m_grids;

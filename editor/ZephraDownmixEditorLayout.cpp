@@ -332,18 +332,66 @@ void ZephraDownmixEditor::buildLayout()
     }
     m_selRouting.setItems (routings);
     m_selRouting.setItemValues (routingValues);
-    m_hazeDisplay.setNumSpeakers (numInputs());
+    m_hazeDisplay.setObserver (&m_processor.getHazeAnalysis().getObserver());
+    m_hazeDisplay.setLayout (numInputs());
+    m_hazeDisplay.setSpokeColour (juce::Colour (64, 64, 64));
+    m_hazeDisplay.setRingCount (3.0f);
+    m_gridHaze->setBackground (&m_hazeDisplay, false, true);
+    m_speakerBadges.showOn (m_hazeDisplay, numInputs());
 
     addControl (*m_gridMain);
+    // Sized for the largest layout once, so that relayouts only replace their points.
+    for (auto* line : connectorLines())
+    {
+        line->setBounds (0, 0, advancedWidth, editorHeight);
+        addControl (*line);
+    }
     addHiddenControl (*m_gridModalSettings);
     addHiddenControl (m_warning);
     for (auto* picker : m_colourPickers)
         addHiddenControl (picker->getPicker());
-    for (auto* line : { &m_filterLine, &m_monitorLine, &m_HazeLinkLine, &m_hazeConnectLine0, &m_hazeConnectLine1, &m_delayConnectLine,
-                        &m_MSLinkLine, &m_MSConnectLine, &m_cmptAutoLines })
-        addHiddenControl (*line);
+    buildPresetPanel();
     switchLayout (m_bAdvancedShown);
     resized();
+}
+
+void ZephraDownmixEditor::buildPresetPanel()
+{
+    using ImageButton = TsJucePresetFileBrowser::ImageButton;
+    auto options = m_btnPresetBrowserTrigger.getPanelOptions();
+    options.showSetDefault = true;
+    options.showNumbers = false;
+    m_btnPresetBrowserTrigger.setPanelOptions (options);
+    m_btnPresetBrowserTrigger.setCloseButtonShown (false);
+    auto& panel = m_btnPresetBrowserTrigger.createPanel();
+    panel.setFontSize (m_textEditPresetName.getFontSize());
+    panel.setHighlightColour (TsPresetBrowserScene::darken (0xff33a2db, 0.4f));
+    auto* files = m_btnPresetBrowserTrigger.getFileBrowser();
+    if (files == nullptr)
+        return;
+    for (const auto which : { ImageButton::close, ImageButton::save, ImageButton::cancel })
+    {
+        files->setImageButton (which, ZephraEditorArt::presetPanelButton());
+        auto& button = *files->getImageButton (which);
+        button.setTextColour (0xff000000, TsJuceButton::allStates);
+        button.setBackgroundColour (0xffb4b4b4, TsJuceButton::allStates);
+        button.setBackgroundColour (0x32ffffff, 3);
+        button.setBackgroundColour (0x32ffffff, 2);
+    }
+    files->setFolderColumnMinimumWidth (120);
+    files->setArrangement (1);
+    files->setFolderColumnShown (true);
+}
+
+void ZephraDownmixEditor::placePresetPanel()
+{
+    const auto frame = getLocalBounds().reduced (TsJucePopUpTriggerButton::frameInset);
+    m_btnPresetBrowserTrigger.setFrameBounds (frame);
+    if (auto* files = m_btnPresetBrowserTrigger.getFileBrowser())
+    {
+        files->placeImageButton (TsJucePresetFileBrowser::ImageButton::close, { frame.getWidth() - 60, frame.getHeight() - 39 });
+        files->placeImageButton (TsJucePresetFileBrowser::ImageButton::save, { frame.getWidth() - 60, 14 });
+    }
 }
 
 void ZephraDownmixEditor::switchLayout (bool advanced)
@@ -414,33 +462,24 @@ void ZephraDownmixEditor::layOutAdvanced()
     put (*m_gridDelaySeekEnable, 0, 2, m_btnSeekDelay);
 
     auto& haze = *m_gridHaze;
-    put (haze, 1, 1, m_hazeDisplay, fill, 3, 3);
-    const auto node = [this] (const char* name) -> TsJuceCircleButton& {
-        for (auto* button : m_btnSoloMuteNodes)
-            if (button->getName() == name)
-                return *button;
-        return *m_btnSoloMuteNodes.getUnchecked (0);
-    };
-    put (haze, 0, 0, node ("m_btnSoloMuteL"), centred);
-    put (haze, 2, 0, node ("m_btnSoloMuteC1"), centred);
-    put (haze, 4, 0, node ("m_btnSoloMuteR"), centred);
-    put (haze, 0, eight ? 2 : 4, node ("m_btnSoloMuteLs"), centred);
-    put (haze, 4, eight ? 2 : 4, node ("m_btnSoloMuteRs"), centred);
-    put (haze, 0, 4, node ("m_btnSoloMuteLsr"), centred);
-    put (haze, 4, 4, node ("m_btnSoloMuteRsr"), centred);
-    put (haze, 2, 4, node ("m_btnSoloMuteLFE1"), centred);
-    if (! eight)
+    put (haze, 0, 0, nodeButton ("m_btnSoloMuteL"), centred);
+    put (haze, 2, 0, nodeButton ("m_btnSoloMuteC1"), centred);
+    put (haze, 4, 0, nodeButton ("m_btnSoloMuteR"), centred);
+    // Without rear surrounds the surrounds take the rear corners.
+    put (haze, 0, eight ? 2 : 4, nodeButton ("m_btnSoloMuteLs"), centred);
+    put (haze, 4, eight ? 2 : 4, nodeButton ("m_btnSoloMuteRs"), centred);
+    if (eight)
     {
-        // The surrounds take the rear corners.
-        haze.setComponent (0, 2, nullptr);
-        haze.setComponent (4, 2, nullptr);
+        put (haze, 0, 4, nodeButton ("m_btnSoloMuteLsr"), centred);
+        put (haze, 4, 4, nodeButton ("m_btnSoloMuteRsr"), centred);
     }
+    put (haze, 2, 4, nodeButton ("m_btnSoloMuteLFE1"), centred);
     auto& row = *m_gridNodeRow;
-    put (row, 0, 0, node ("m_btnSoloMuteLR"), centred);
-    put (row, 1, 0, node ("m_btnSoloMuteLRs"), centred);
-    put (row, 2, 0, node ("m_btnSoloMuteLRsr"), centred);
-    put (row, 3, 0, node ("m_btnSoloMuteC2"), centred);
-    put (row, 4, 0, node ("m_btnSoloMuteLFE2"), centred);
+    put (row, 0, 0, nodeButton ("m_btnSoloMuteLR"), centred);
+    put (row, 1, 0, nodeButton ("m_btnSoloMuteLRs"), centred);
+    put (row, 2, 0, nodeButton ("m_btnSoloMuteLRsr"), centred);
+    put (row, 3, 0, nodeButton ("m_btnSoloMuteC2"), centred);
+    put (row, 4, 0, nodeButton ("m_btnSoloMuteLFE2"), centred);
     put (row, 5, 0, m_btnLFEEnable, centred);
     row.collapseColumn (2, ! eight);
 
@@ -454,9 +493,14 @@ void ZephraDownmixEditor::layOutAdvanced()
         if (i > 0)
             m_gridIPMeters->collapseColumn (2 * i - 1, ! shown);
     }
-    for (auto* nodeButton : { &node ("m_btnSoloMuteLsr"), &node ("m_btnSoloMuteRsr"), &node ("m_btnSoloMuteLRsr") })
+    for (auto* nodeButton : { &nodeButton ("m_btnSoloMuteLsr"), &nodeButton ("m_btnSoloMuteRsr"), &nodeButton ("m_btnSoloMuteLRsr") })
         nodeButton->setVisible (eight);
-    m_hazeDisplay.setVisible (true);
+    // Without rear surrounds their delays and shelf have nothing to act on.
+    for (juce::Component* rear : { static_cast<juce::Component*> (&m_lblDelayLRsr), static_cast<juce::Component*> (&m_dragDelays[2]),
+                                   static_cast<juce::Component*> (&m_dragDelays[3]), static_cast<juce::Component*> (&m_lblLRsrFilter),
+                                   static_cast<juce::Component*> (&m_btnLRsrFilterOnOff), static_cast<juce::Component*> (&m_dragLRsrFilterCutoff),
+                                   static_cast<juce::Component*> (&m_dragLRsrFilterGain) })
+        rear->setVisible (eight);
 }
 
 // The compact layout has no room for the loudness strip.
@@ -483,14 +527,8 @@ void ZephraDownmixEditor::layOutCompact()
     put (outputs, 1, 3, *m_gridOPLink, fill, 3);
     put (outputs, 1, 5, *m_gridOPFilters, fill, 3);
 
-    const auto node = [this] (const char* name) -> TsJuceCircleButton& {
-        for (auto* button : m_btnSoloMuteNodes)
-            if (button->getName() == name)
-                return *button;
-        return *m_btnSoloMuteNodes.getUnchecked (0);
-    };
     auto& nodes = *m_gridCmptPanels[2];
-    put (nodes, 1, 1, node ("m_btnSoloMuteC1"), centred);
+    put (nodes, 1, 1, nodeButton ("m_btnSoloMuteC1"), centred);
     const char* const pairs[3][3] = { { "m_btnSoloMuteL", "m_btnSoloMuteLR", "m_btnSoloMuteR" },
                                       { "m_btnSoloMuteLs", "m_btnSoloMuteLRs", "m_btnSoloMuteRs" },
                                       { "m_btnSoloMuteLsr", "m_btnSoloMuteLRsr", "m_btnSoloMuteRsr" } };
@@ -498,11 +536,11 @@ void ZephraDownmixEditor::layOutCompact()
     {
         auto& grid = *m_gridCmptNodePairs[static_cast<size_t> (pair)];
         for (int k = 0; k < 3; ++k)
-            put (grid, k, 0, node (pairs[pair][k]), centred);
+            put (grid, k, 0, nodeButton (pairs[pair][k]), centred);
         put (nodes, 3 + 4 * pair, 1, grid, fill, 3);
     }
     m_gridCmptNodePairs[2]->setVisible (eight);
-    put (nodes, 15, 1, node ("m_btnSoloMuteLFE1"), centred);
+    put (nodes, 15, 1, nodeButton ("m_btnSoloMuteLFE1"), centred);
     put (nodes, 7, 3, m_btnEnableDelay, 6);
     put (nodes, 9, 3, m_btnSeekDelay, 4);
     put (nodes, 15, 3, m_btnLFEEnable, centred);
@@ -514,7 +552,7 @@ void ZephraDownmixEditor::layOutCompact()
     put (monitor, 3, 1, m_lblCmptSoloMuteOP2, centred);
     put (monitor, 1, 3, m_btnMonitorSurround);
     put (monitor, 3, 3, m_btnMonitorDownmix);
-    for (auto* nodeButton : { &node ("m_btnSoloMuteLsr"), &node ("m_btnSoloMuteRsr"), &node ("m_btnSoloMuteLRsr") })
+    for (auto* nodeButton : { &nodeButton ("m_btnSoloMuteLsr"), &nodeButton ("m_btnSoloMuteRsr"), &nodeButton ("m_btnSoloMuteLRsr") })
         nodeButton->setVisible (eight);
 }
 
@@ -538,9 +576,10 @@ void ZephraDownmixEditor::restoreOwnSizes()
     }
 }
 
-void ZephraDownmixEditor::redoLines()
+TsJuceCircleButton& ZephraDownmixEditor::nodeButton (const char* name)
 {
-    m_filterLine.clearPoints();
-    m_monitorLine.clearPoints();
-    m_cmptAutoLines.clearPoints();
+    for (auto* button : m_btnSoloMuteNodes)
+        if (button->getName() == name)
+            return *button;
+    return *m_btnSoloMuteNodes.getUnchecked (0);
 }

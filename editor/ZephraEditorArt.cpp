@@ -145,6 +145,17 @@ juce::Image presetListGlyph (int w, int h)
     return image;
 }
 
+juce::Image presetPanelButton()
+{
+    auto image = blank (10, 10);
+    juce::Graphics g (image);
+    g.setColour (juce::Colour (0xff8c8c8c));
+    g.fillRoundedRectangle (0.0f, 0.0f, 10.0f, 10.0f, 3.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white, 0.0f, 1.0f, juce::Colour (0xffdcdcdc), 0.0f, 9.0f, false));
+    g.fillRoundedRectangle (1.0f, 1.0f, 8.0f, 8.0f, 2.5f);
+    return image;
+}
+
 juce::Image title (int w, int h, juce::Colour text)
 {
     return lettering (w, h, text, "ZEPHRA", "DOWNMIX", 13.0f);

@@ -16,6 +16,8 @@ juce::Image iconButton (const juce::String& icon, int w, int h);
 // Left- or right-pointing preset arrow and the preset list glyph, white on transparent.
 juce::Image presetArrow (bool next, int w, int h);
 juce::Image presetListGlyph (int w, int h);
+// The 10 x 10 face the preset panel's Close and Save buttons stretch: a light rounded bevel.
+juce::Image presetPanelButton();
 
 juce::Image title (int w, int h, juce::Colour text);
 juce::Image makerName (int w, int h, juce::Colour text);

@@ -16,6 +16,7 @@ ZephraWarningDialog::ZephraWarningDialog() : TsJuceControlWithHelpers ("m_warnin
         button->setText (button == &m_btnCancel ? "Cancel" : "OK", TsJuceButton::allStates);
         button->setBackgroundColour (0xffa0a0a0, TsJuceButton::allStates);
         button->setTextColour (0xff000000, TsJuceButton::allStates);
+        button->setHoverOverlay (0x32ffffff);
         button->setMomentary (true);
         addAndMakeVisible (*button);
     }

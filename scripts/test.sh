@@ -40,4 +40,4 @@ build-tsan/tests/zephra_core_tests --gtest_filter='*Concurrent*:*WhileProcessing
 # its shader JIT are not instrumented: their own threads and locks are theirs (and lock-order checks
 # would only see the JIT's locks taken inside JUCE's render-thread lock).
 TSAN_OPTIONS=halt_on_error=1:detect_deadlocks=0:ignore_noninstrumented_modules=1 \
-    xvfb-run -a build-tsan/tests/zephra_gl_tests --gtest_filter='EditorBase.*:OglGrid.*:Surface*:Gallery.*'
+    xvfb-run -a build-tsan/tests/zephra_gl_tests --gtest_filter='EditorBase.*:OglGrid.*:Surface*:Gallery.*:HazeDisplay.*'

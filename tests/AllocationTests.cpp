@@ -103,8 +103,8 @@ TEST (Allocation, BassFoldModesAndKernelRedesignsOnTheAudioThreadAllocateNothing
 }
 
 // libebur128 is C: its allocations go to malloc. The live meter (momentary and short-term) takes
-// nothing per block, the gated integrated loudness takes memory as it goes; the plug-in still runs
-// both on its worker, as each reading sums a whole window.
+// nothing per block, the gated integrated loudness without a histogram takes memory as it goes; the
+// plug-in still runs its meters on its worker, as each reading sums a whole window.
 TEST (Allocation, LibEbur128LiveMeterTakesNoMemoryPerBlockTheGatedOneDoes)
 {
     if (! countsMalloc())
@@ -132,6 +132,9 @@ TEST (Allocation, LibEbur128LiveMeterTakesNoMemoryPerBlockTheGatedOneDoes)
 
     LoudnessMeter live (stereo, 48000.0, LoudnessMeter::Scope::live);
     EXPECT_EQ (mallocsOver (live), 0);
+    // Nor does the render's meter: gating on a histogram, and the true-peak meter.
+    LoudnessMeter programme (stereo, 48000.0, LoudnessMeter::Scope::programme);
+    EXPECT_EQ (mallocsOver (programme), 0);
 
     // The counter does see libebur128: its gated measurement without a histogram allocates per block.
     ebur128_state* gated = ebur128_init (2, 48000, EBUR128_MODE_I);

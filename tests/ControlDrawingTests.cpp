@@ -59,6 +59,8 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
         lines.setLineWidth (0.0f);
         for (auto point : { juce::Point<float> (0, 0), { 1, 1 }, { 1, 0.5f }, { 0.5f, 0.5f } })
             lines.addPoint ({ point.x, point.y, white.getARGB() });
+        lines.addPoint ({ 0.0f, 0.9f, white.getARGB(), true });
+        lines.addPoint ({ 0.3f, 0.9f, white.getARGB() });
         editor->show();
     });
 
@@ -80,6 +82,8 @@ TEST (ControlDrawing, HiddenControlsDrawNothingAndLinesOfWidthZeroAreOnePixelWid
         EXPECT_LE (inkInColumn (frame, x, { 35, 75 }), 2) << "diagonal at column " << x;
     }
     EXPECT_EQ (inkInColumn (frame, 75, { 60, 80 }), 1) << "horizontal segment";
+    EXPECT_EQ (inkInColumn (frame, 25, { 75, 92 }), 0) << "a run starts without joining the point before it";
+    EXPECT_EQ (inkInColumn (frame, 25, { 92, 96 }), 1) << "the second run";
 
     EXPECT_EQ (findInk (frame, { 140, 40, 60, 60 }, black), juce::Rectangle<int> (150, 50, 40, 40));
     EXPECT_EQ (frame.getPixelAt (170, 70), green);
@@ -160,6 +164,35 @@ TEST (ControlDrawing, DragControlDrawsTheFrameOfItsValue)
     EXPECT_EQ (frame.getPixelAt (20, 20), green) << "step 1 of 3";
     EXPECT_EQ (frame.getPixelAt (70, 20), juce::Colours::blue) << "0.9 is nearest the last frame";
     EXPECT_EQ (continuous->getFrameForValue(), 2);
+
+    onMessageThread ([&] { editor.reset(); });
+}
+} // namespace
+
+namespace
+{
+TEST (ControlDrawing, HoverOverlayLightensTheBackgroundOnlyWhilePointedAt)
+{
+    std::unique_ptr<GlTestEditor> editor;
+    TsJuceButton* button = nullptr;
+    onMessageThread ([&] {
+        editor = std::make_unique<GlTestEditor> (40, 20);
+        button = &editor->add (std::make_unique<TsJuceButton> ("m_btnOverlaid"));
+        button->setBackgroundColour (0xffa0a0a0, TsJuceButton::allStates);
+        button->setHoverOverlay (0x32ffffff);
+        button->setBounds (0, 0, 40, 20);
+        editor->show();
+    });
+    EXPECT_EQ (editor->captureFrame().getPixelAt (2, 2), juce::Colour (0xffa0a0a0)) << "at rest";
+
+    onMessageThread ([&] { button->setHovered (true); });
+    // The hover level takes ten frames to arrive.
+    juce::Image frame;
+    for (int capture = 0; capture < 8; ++capture)
+        frame = editor->captureFrame();
+    const auto expected = juce::Colour (0xffa0a0a0).interpolatedWith (juce::Colours::white, 0x32 / 255.0f);
+    EXPECT_NEAR (frame.getPixelAt (2, 2).getRed(), expected.getRed(), 2);
+    EXPECT_EQ (frame.getPixelAt (2, 2).getAlpha(), 0xff) << "captured as the window shows it";
 
     onMessageThread ([&] { editor.reset(); });
 }

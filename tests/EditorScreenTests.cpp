@@ -1,63 +1,72 @@
 // Screens of the product editor with the demo scene playing, compared with the golden images in
 // tests/golden at a per-pixel tolerance. After a deliberate change of the look, regenerate them
 // with (from the build folder):
-//     ZEPHRA_REGENERATE_GOLDEN=1 xvfb-run -a ./tests/zephra_gl_tests --gtest_filter='EditorScreens.*'
-// and look at every image before committing it. Each run also leaves the shots in the build folder.
+//     ZEPHRA_REGENERATE_GOLDEN=1 xvfb-run -a ./tests/zephra_gl_tests --gtest_filter='Layouts/EditorScreens.*'
+// and look at every image before committing it. Each run also leaves the shots in the build folder,
+// and a close-up of the haze with the scene moving (screens/haze-moving-7.1.png).
+#include "EditorScreenGolden.h"
 #include "ProductEditorSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zephra::test;
+using namespace zephra::test::screens;
 
 namespace
 {
-// Meters, readouts and the demo scene's timing move a few pixels between runs.
-constexpr int channelTolerance = 40;
-constexpr double differingShareAllowed = 0.03;
-
-double shareOfDifferingPixels (const juce::Image& a, const juce::Image& b)
+// Null while the layout leaves the haze out.
+SpatialHazeDynamicDisplay* hazeDisplayOf (OpenProductEditor& open)
 {
-    if (a.getBounds() != b.getBounds())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > channelTolerance || std::abs (p.getGreen() - q.getGreen()) > channelTolerance
-                || std::abs (p.getBlue() - q.getBlue()) > channelTolerance)
-                ++differing;
-        }
-    return static_cast<double> (differing) / (a.getWidth() * a.getHeight());
+    return dynamic_cast<SpatialHazeDynamicDisplay*> (open.editor->findControl ("m_hazeDisplay"));
 }
 
-void writePng (const juce::Image& image, const juce::File& file)
+juce::Rectangle<int> hazeAreaOf (OpenProductEditor& open)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    auto* display = hazeDisplayOf (open);
+    return display != nullptr ? open.editor->getLocalArea (display, display->getLocalBounds()) : juce::Rectangle<int>();
 }
 
-void checkAgainstGolden (const juce::Image& shot, const juce::String& name)
+// The haze is random and gathers over frames, so its picture depends on the frame rate: the
+// screens leave out the pixels that only the haze draws on, around the disc where no control lies.
+// The HazeDisplay tests check the haze itself.
+PixelFilter hazeOnlyPixels (OpenProductEditor& open)
 {
-    ASSERT_TRUE (shot.isValid());
-    writePng (shot, juce::File (ZEPHRA_GL_TEST_OUTPUT_DIR).getChildFile ("screens").getChildFile (name + ".png"));
-    const auto golden = juce::File (ZEPHRA_GOLDEN_DIR).getChildFile (name + ".png");
-    if (juce::SystemStats::getEnvironmentVariable ("ZEPHRA_REGENERATE_GOLDEN", "") == "1")
+    PixelFilter filter;
+    onMessageThread ([&] {
+        auto* display = hazeDisplayOf (open);
+        if (display == nullptr || ! display->isShowing())
+            return;
+        const auto area = hazeAreaOf (open);
+        juce::RectangleList<int> controls;
+        for (auto* parent : { display->getParentComponent(), static_cast<juce::Component*> (display) })
+            for (auto* child : parent->getChildren())
+                if (child != display && child->isVisible())
+                    controls.add (open.editor->getLocalArea (parent, child->getBounds()));
+        const auto centre = area.toFloat().getCentre();
+        filter = [area, controls, centre] (int x, int y) {
+            return area.contains (x, y) && ! controls.containsPoint (juce::Point<int> (x, y))
+                   && centre.getDistanceFrom ({ x + 0.5f, y + 0.5f }) > SpatialHazeDynamicDisplayWithSpokes::discRadius + 2.0f;
+        };
+    });
+    return filter;
+}
+
+// Plays the demo scene in real time, in 20 ms pieces, as a host would while the editor draws.
+void playInRealTime (OpenProductEditor& open, double seconds)
+{
+    for (double played = 0.0; played < seconds; played += 0.02)
     {
-        writePng (shot, golden);
-        return;
+        open.play (0.02);
+        juce::Thread::sleep (20);
     }
-    ASSERT_TRUE (golden.existsAsFile()) << "no golden image " << golden.getFullPathName();
-    const auto expected = juce::ImageFileFormat::loadFrom (golden);
-    EXPECT_LE (shareOfDifferingPixels (shot, expected), differingShareAllowed) << name << " differs from its golden image";
 }
 
 juce::Image shotWithScenePlaying (OpenProductEditor& open)
 {
-    open.play (3.0);
+    open.play (2.0);
+    playInRealTime (open, 1.0);
     for (int tick = 0; tick < 3; ++tick)
         open.refresh();
     return open.captureFrame();
@@ -93,12 +102,13 @@ TEST_P (EditorScreens, MatchesItsGoldenImage)
             advanced->setValue (0.0f, true);
             advanced->endGesture();
         });
-    checkAgainstGolden (shotWithScenePlaying (open), screen.name);
+    const auto shot = shotWithScenePlaying (open);
+    checkAgainstGolden (shot, screen.name, hazeOnlyPixels (open));
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, EditorScreens,
                           testing::Values (Screen { "compact-5.1", false, false, false }, Screen { "compact-7.1", true, false, false },
-                                           Screen { "advanced-7.1", true, true, false }, Screen { "settings-7.1", true, true, true },
+                                           Screen { "advanced-7.1", true, true, false }, Screen { "advanced-5.1", false, true, false }, Screen { "settings-7.1", true, true, true },
                                            Screen { "warning-7.1", true, true, false, true },
                                            Screen { "menu-7.1", true, true, false, false, true }),
                           [] (const testing::TestParamInfo<Screen>& info) {
@@ -125,5 +135,33 @@ TEST (EditorScreenMotion, MetersMoveBetweenTwoShotsWhileTheScenePlays)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 moved += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (moved, 20);
+}
+
+TEST (EditorScreenMotion, HazeGathersAroundTheDiscWhileTheScenePlays)
+{
+    OpenProductEditor open;
+    const auto area = hazeAreaOf (open);
+    ASSERT_FALSE (area.isEmpty());
+    const auto before = open.captureFrame();
+    playInRealTime (open, 2.0);
+    const auto during = open.captureFrame();
+    ASSERT_TRUE (before.isValid() && during.isValid());
+
+    const auto shot = during.getClippedImage (area).rescaled (area.getWidth() * 2, area.getHeight() * 2);
+    TsOglFrameCapture::writePng (shot, juce::File (ZEPHRA_GL_TEST_OUTPUT_DIR).getChildFile ("screens/haze-moving-7.1.png"));
+
+    // Pixels around the disc that the haze lit.
+    const auto centre = area.toFloat().getCentre();
+    int lit = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const float distance = centre.getDistanceFrom ({ x + 0.5f, y + 0.5f });
+            const auto a = before.getPixelAt (x, y), b = during.getPixelAt (x, y);
+            if (distance > SpatialHazeDynamicDisplayWithSpokes::discRadius + 3.0f
+                && b.getRed() + b.getGreen() + b.getBlue() > a.getRed() + a.getGreen() + a.getBlue() + 30)
+                ++lit;
+        }
+    EXPECT_GT (lit, 200);
 }
 } // namespace

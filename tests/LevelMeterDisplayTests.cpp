@@ -55,6 +55,8 @@ TEST (LevelMeterDisplay, PeakMarkerHoldsTwoSecondsThenFallsAtTheStandardRate)
     EXPECT_FLOAT_EQ (m.meter.readPeakMarker(), -12.0f);
 
     m.meter.resetBallistics();
+    EXPECT_FLOAT_EQ (m.meter.readPeakMarker(), -70.0f) << "the marker rests 10 dB below the bottom";
+    m.meter.setMarkerClampMargin (false);
     EXPECT_FLOAT_EQ (m.meter.readPeakMarker(), TsJuceBallistics::restartDb);
     m.feed (-20.0f);
     fakeNowMs += 1000;
@@ -154,5 +156,49 @@ TEST (LevelMeterDisplay, LitSegmentsStopAtTheLevelAndGapsStayDark)
     EXPECT_GT (brightness (60), brightness (20)) << "below the level lit, above it unlit";
     EXPECT_LT (brightness (10), 0.01f + brightness (20));
     EXPECT_EQ (frame.getPixelAt (20, 5 + 5), juce::Colours::black) << "the gap below the top segment";
+}
+} // namespace
+
+namespace
+{
+// Pixels clearly brighter than an unlit segment inside the area, skipping the column or row of a mark.
+int brightPixels (const juce::Image& frame, juce::Rectangle<int> area, juce::Point<int> markAt, bool vertical)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if ((vertical ? y != markAt.y : x != markAt.x) && frame.getPixelAt (x, y).getBrightness() > 0.5f)
+                ++count;
+    return count;
+}
+
+TEST (LevelMeterDisplay, ScaleNumbersSitAtTheirMarksInBothOrientations)
+{
+    for (const bool vertical : { true, false })
+    {
+        FixedLevel source;
+        std::unique_ptr<GlTestEditor> editor;
+        TsJuceScalableDynamicDisplayLevelMeter* meter = nullptr;
+        onMessageThread ([&] {
+            editor = std::make_unique<GlTestEditor> (200, 200);
+            meter = &editor->add (std::make_unique<TsJuceScalableDynamicDisplayLevelMeter> ("m_meterScaled", fakeClock));
+            meter->setOrientation (vertical ? TsJuceDynamicDisplayLevelMeter::vertical : TsJuceDynamicDisplayLevelMeter::horizontal);
+            meter->setBounds (vertical ? juce::Rectangle<int> (10, 10, 30, 180) : juce::Rectangle<int> (10, 10, 180, 30));
+            meter->setSource (&source);
+            meter->setScaleColour (0xffffffff);
+            meter->setShowScale (true, 20.0f);
+            meter->setShowNumbers (true);
+            editor->show();
+        });
+        const auto frame = editor->captureFrame();
+        ASSERT_TRUE (frame.isValid());
+        // The -20 dB mark lies a third of the way in from the top end: 60 pixels.
+        const juce::Point<int> mark = vertical ? juce::Point<int> (25, 10 + 60) : juce::Point<int> (10 + 120, 25);
+        const auto numberArea = vertical ? juce::Rectangle<int> (10, mark.y - 6, 30, 12) : juce::Rectangle<int> (mark.x - 12, 10, 24, 30);
+        const auto between = vertical ? numberArea.translated (0, 30) : numberArea.translated (-30, 0);
+        EXPECT_GT (brightPixels (frame, numberArea, mark, vertical), 10) << (vertical ? "vertical" : "horizontal");
+        EXPECT_EQ (brightPixels (frame, between, mark, vertical), 0) << (vertical ? "vertical" : "horizontal");
+        onMessageThread ([&] { editor.reset(); });
+    }
 }
 } // namespace

@@ -39,6 +39,16 @@ public:
         return *this;
     }
 
+    // A raised-cosine rise over the first `seconds`.
+    Signal& fadeIn (double seconds)
+    {
+        const auto length = static_cast<size_t> (std::lround (seconds * rate));
+        for (auto& samples : channels)
+            for (size_t i = 0; i < std::min (length, samples.size()); ++i)
+                samples[i] *= static_cast<float> (0.5 - 0.5 * std::cos (pi * static_cast<double> (i) / static_cast<double> (length)));
+        return *this;
+    }
+
     Signal& segments (const std::vector<Segment>& list)
     {
         for (const auto& segment : list)
@@ -113,7 +123,12 @@ TEST (Loudness, Tech3341SurroundWeightingLeavesOutTheLfe)
     {
         Signal signal (static_cast<int> (test.types.size()));
         signal.sine (20.0, test.levels);
-        EXPECT_NEAR (integratedOf (signal, test.types), -23.0, 0.1) << test.layout;
+        LoudnessMeter meter (test.types, rate, LoudnessMeter::Scope::programme);
+        signal.feed (meter);
+        EXPECT_NEAR (meter.integrated(), -23.0, 0.1) << test.layout;
+        // The true peak of every channel, the LFE's too.
+        for (size_t channel = 0; channel < test.types.size(); ++channel)
+            EXPECT_NEAR (meter.truePeak (static_cast<int> (channel)), test.levels[channel], 0.1) << test.layout << " channel " << channel;
     }
 }
 
@@ -147,29 +162,30 @@ TEST (Loudness, Tech3341ShortTermAndMomentary)
     EXPECT_EQ (meter.maxShortTerm(), -HUGE_VAL);
 }
 
-// Cases 15 to 19: sines at fractions of the rate whose peaks fall between samples. The standard
-// allows +0.2 / -0.4 dB. libebur128's 4x interpolator reads cases 17 and 18 (8 and 6 kHz) high, by
-// 0.36 and 0.65 dB: on the safe side for a true-peak limit, and held here so that it cannot grow.
+// Cases 15 to 19: sines at fractions of the rate whose peaks fall between samples, within the
+// standard's +0.2 / -0.4 dB. They rise over 10 ms: a sine that starts at once overshoots its crests
+// after the start (cases 17 and 18 by 0.4 and 0.7 dB), as a converter plays it, and the meter
+// reads that overshoot (TruePeakMeter's tests hold it against a reference).
 TEST (Loudness, Tech3341TruePeak)
 {
     const struct
     {
         const char* name;
-        double frequency, phase, amplitudeDb, expected, allowedAbove;
+        double frequency, phase, amplitudeDb, expected;
     } cases[] = {
-        { "case 15", rate / 4, 0.0, -6.0206, -6.0, 0.2 },  { "case 16", rate / 4, 45.0, -6.0206, -6.0, 0.2 },
-        { "case 17", rate / 6, 60.0, -6.0206, -6.0, 0.4 }, { "case 18", rate / 8, 67.5, -6.0206, -6.0, 0.7 },
-        { "case 19", rate / 4, 45.0, 2.9844, 3.0, 0.2 },
+        { "case 15", rate / 4, 0.0, -6.0206, -6.0 },  { "case 16", rate / 4, 45.0, -6.0206, -6.0 },
+        { "case 17", rate / 6, 60.0, -6.0206, -6.0 }, { "case 18", rate / 8, 67.5, -6.0206, -6.0 },
+        { "case 19", rate / 4, 45.0, 2.9844, 3.0 },
     };
     for (const auto& test : cases)
     {
         Signal signal (2);
-        signal.sine (1.0, { test.amplitudeDb }, test.frequency, test.phase);
+        signal.sine (1.0, { test.amplitudeDb }, test.frequency, test.phase).fadeIn (0.01);
         LoudnessMeter meter (stereo, rate, LoudnessMeter::Scope::programme);
         signal.feed (meter);
         for (const int channel : { 0, 1 })
         {
-            EXPECT_LE (meter.truePeak (channel), test.expected + test.allowedAbove) << test.name;
+            EXPECT_LE (meter.truePeak (channel), test.expected + 0.2) << test.name;
             EXPECT_GE (meter.truePeak (channel), test.expected - 0.4) << test.name;
         }
     }

@@ -9,6 +9,32 @@
 
 namespace zephra::test
 {
+// Mouse input through the window's peer, hit-tested by JUCE as a user's would be.
+struct Mouse
+{
+    explicit Mouse (juce::Component& window) : peer (*window.getPeer()) {}
+
+    void send (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+
+    // Press, move up by `rise` pixels, release.
+    void click (juce::Point<float> at, float rise = 0.0f)
+    {
+        const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+        send (at, {});
+        send (at, held);
+        if (rise != 0.0f)
+            for (float step = 1.0f; step <= rise; step += 1.0f)
+                send (at.translated (0.0f, -step), held);
+        send (at.translated (0.0f, -rise), {});
+    }
+
+    juce::ComponentPeer& peer;
+};
+
 // The product processor with its editor open in a window, as a host shows it, built and closed
 // on the message thread; the window's frames can be read back.
 struct OpenProductEditor
@@ -36,8 +62,8 @@ struct OpenProductEditor
 
     ~OpenProductEditor()
     {
+        // The editor stops its render thread before its frame callback goes; this outlives both.
         onMessageThread ([&] {
-            editor->onFrameDrawn = nullptr;
             processor->editorBeingDeleted (editor.get());
             editor.reset();
             processor.reset();

@@ -1,6 +1,9 @@
 #include "ProductEditorSupport.h"
 
 #include "editor/ZephraEditorText.h"
+#include "editor/ZephraTheme.h"
+#include "framework/editor/TsJuceColourPicker.h"
+#include "framework/processor/TsSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +14,6 @@ using namespace zephra::test;
 namespace
 {
 constexpr int advancedMode = 66, dismissWarning = 9005, settings = 9113, seekDelay = 9110, hpfCutoff = 28;
-
-// Mouse input through the window's peer, hit-tested by JUCE as a user's would be.
-struct Mouse
-{
-    explicit Mouse (juce::Component& window) : peer (*window.getPeer()) {}
-
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-    }
-
-    // Press, move up by `rise` pixels, release.
-    void click (juce::Point<float> at, float rise = 0.0f)
-    {
-        const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
-        send (at, {});
-        send (at, held);
-        if (rise != 0.0f)
-            for (float step = 1.0f; step <= rise; step += 1.0f)
-                send (at.translated (0.0f, -step), held);
-        send (at.translated (0.0f, -rise), {});
-    }
-
-    juce::ComponentPeer& peer;
-};
 
 juce::Point<float> centreInWindow (const ZephraDownmixEditor& editor, const juce::Component& control)
 {
@@ -302,6 +279,26 @@ TEST (ProductEditor, HostAutomationMovesTheControls)
     });
 }
 
+TEST (ProductEditor, LinkLinesTakeTheTextColourWhileLinkedAndGreyOtherwise)
+{
+    constexpr int msLink = 9019;
+    OpenProductEditor open;
+    open.refresh();
+    juce::Point<int> bracket; // the middle of the bracket under the L/R mid and side boxes
+    onMessageThread ([&] {
+        const auto box = [&] (const char* name) { return open.editor->getLocalArea (open.editor->findControl (name), open.editor->findControl (name)->getLocalBounds()); };
+        const auto mid = box ("m_btnMSLTextEdit"), side = box ("m_btnMSRTextEdit");
+        bracket = { (mid.getCentreX() + side.getCentreX()) / 2, mid.getBottom() + 4 };
+    });
+    const auto colourAt = [&] { return open.captureFrame().getPixelAt (bracket.x, bracket.y).getARGB(); };
+    const auto linked = colourAt();
+    EXPECT_NE (linked, 0xff000000u);
+    EXPECT_NE (linked, ZephraTheme::lineGrey);
+    onMessageThread ([&] { open.processor->setParameterInternal (msLink, 0.0f, true, false, false, false); });
+    open.refresh();
+    EXPECT_EQ (colourAt(), ZephraTheme::lineGrey);
+}
+
 TEST (ProductEditor, MetersFollowATestTone)
 {
     OpenProductEditor open;
@@ -327,7 +324,7 @@ TEST (ProductEditor, MetersFollowATestTone)
 namespace
 {
 // The host-side editor check clicks Bypass at a fixed point of the window: keep it there.
-TEST (ProductEditor, BypassSitsWhereTheHostCheckClicks)
+TEST (ProductEditor, SwitchesSitWhereTheHostCheckClicks)
 {
     for (const bool advanced : { true, false })
     {
@@ -337,6 +334,13 @@ TEST (ProductEditor, BypassSitsWhereTheHostCheckClicks)
             const auto centre = centreInWindow (*open.editor, *bypass).toInt();
             EXPECT_EQ (open.editor->getComponentAt (centre), bypass);
             EXPECT_EQ (centre, juce::Point<int> (145, 15)) << (advanced ? "advanced" : "compact");
+            if (advanced)
+            {
+                auto* delayEnable = open.editor->findControl ("m_btnEnableDelay");
+                const auto at = centreInWindow (*open.editor, *delayEnable).toInt();
+                EXPECT_EQ (open.editor->getComponentAt (at), delayEnable);
+                EXPECT_EQ (at, juce::Point<int> (510, 57)) << "clicked through the LV2";
+            }
         });
     }
 }
@@ -442,6 +446,21 @@ TEST (ProductEditor, SeekResultsFlashTheDelaysFoundAndColourTheirPairLine)
     EXPECT_EQ (flash ("m_dragRsrDelay"), 0.0f);
     EXPECT_EQ (open.editor->getDelayPairColour (0), ZephraDownmixEditor::foundBlue);
     EXPECT_EQ (open.editor->getDelayPairColour (1), ZephraDownmixEditor::notFoundGrey);
+
+    // Each pair's line runs along the pixel row between its caption and its first delay box.
+    juce::Point<int> lsRs, lsrRsr;
+    onMessageThread ([&] {
+        const auto lineBelow = [&] (const char* caption, const char* box) {
+            const auto captionArea = open.editor->getLocalArea (open.editor->findControl (caption), open.editor->findControl (caption)->getLocalBounds());
+            return juce::Point<int> (centreInWindow (*open.editor, *open.editor->findControl (box)).roundToInt().x, captionArea.getBottom());
+        };
+        lsRs = lineBelow ("m_lblDelayLRs", "m_dragLsDelay");
+        lsrRsr = lineBelow ("m_lblDelayLRsr", "m_dragLsrDelay");
+    });
+    const auto frame = open.captureFrame();
+    ASSERT_TRUE (frame.isValid());
+    EXPECT_EQ (frame.getPixelAt (lsRs.x, lsRs.y).getARGB(), ZephraDownmixEditor::foundBlue);
+    EXPECT_EQ (frame.getPixelAt (lsrRsr.x, lsrRsr.y).getARGB(), ZephraDownmixEditor::notFoundGrey);
 }
 } // namespace
 
@@ -471,5 +490,31 @@ TEST (ProductEditor, ColourLockStoresColoursFromTheGuiAndRestoresThemOtherwise)
         open.refresh();
         EXPECT_FLOAT_EQ (open.processor->getParameterValue (textColour), 0.2f) << "a lock that arrives brings the kept colours back";
     }
+}
+
+// The haze draws each channel in its speaker's colour: the rear surrounds follow the Lsr/Rsr colour,
+// not the LFE's, and the two extra channels stay transparent.
+TEST (ProductEditor, HazeChannelsTakeTheirSpeakersColours)
+{
+    constexpr int cColour = 79, lrColour = 80, lrsColour = 81, lfeColour = 82, lrsrColour = 83;
+    OpenProductEditor open;
+    onMessageThread ([&] {
+        for (auto [index, value] : { std::pair { cColour, 0.010f }, std::pair { lrColour, 0.050f }, std::pair { lrsColour, 0.100f },
+                                     std::pair { lfeColour, 0.200f }, std::pair { lrsrColour, 0.300f } })
+            open.processor->setParameterInternal (index, value, false, false, false, false);
+    });
+    open.refresh();
+
+    const auto* display = dynamic_cast<SpatialHazeDynamicDisplay*> (open.editor->findControl ("m_hazeDisplay"));
+    ASSERT_NE (display, nullptr);
+    const auto palette = [&open] (int index) {
+        return TsJuceColourPicker::paletteColour (TsSelector::fromValue (open.processor->getParameterValue (index)));
+    };
+    const int colourOfChannel[] = { lrColour, lrColour, lrsColour, lrsColour, lrsrColour, lrsrColour, cColour };
+    for (int channel = 0; channel < 7; ++channel)
+        EXPECT_EQ (display->getChannelColour (channel).getARGB(), palette (colourOfChannel[channel])) << "haze channel " << channel;
+    for (int extra : { 7, 8 })
+        EXPECT_EQ (display->getChannelColour (extra).getARGB(), 0u);
+    EXPECT_NE (palette (lfeColour), palette (lrsrColour));
 }
 } // namespace

@@ -25,7 +25,7 @@ int modeFor (LoudnessMeter::Scope scope) noexcept
 {
     return scope == LoudnessMeter::Scope::live
                ? EBUR128_MODE_M
-               : EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
+               : EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_HISTOGRAM;
 }
 
 // libebur128's conversion between a K-weighted mean square and LUFS.
@@ -58,6 +58,7 @@ LoudnessMeter::LoudnessMeter (const std::vector<int>& types, double rate, Scope 
       hopLength (std::max (1, static_cast<int> (std::lround (rate / 10.0)))),
       state (openState()),
       interleaved (static_cast<size_t> (hopLength) * types.size()),
+      truePeaks (scopeWanted == Scope::programme ? static_cast<int> (types.size()) : 0, rate),
       latestMomentary (minusInfinity),
       latestShortTerm (minusInfinity),
       highestMomentary (minusInfinity),
@@ -81,6 +82,7 @@ LoudnessMeter::~LoudnessMeter() = default;
 
 void LoudnessMeter::add (const float* const* channels, int numSamples)
 {
+    truePeaks.add (channels, numSamples);
     const int numChannels = getNumChannels();
     for (int done = 0; done < numSamples;)
     {
@@ -128,6 +130,7 @@ void LoudnessMeter::takeWindows()
 void LoudnessMeter::reset()
 {
     state = openState();
+    truePeaks.reset();
     filledInHop = 0;
     stepEnergies.fill (0.0);
     latestMomentary = latestShortTerm = highestMomentary = highestShortTerm = minusInfinity;
@@ -138,8 +141,7 @@ double LoudnessMeter::range() const { return figure (ebur128_loudness_range, sta
 
 double LoudnessMeter::truePeak (int channel) const
 {
-    double linear = 0.0;
-    if (ebur128_true_peak (state.get(), static_cast<unsigned int> (channel), &linear) != EBUR128_SUCCESS || linear <= 0.0)
+    if (channel < 0 || channel >= truePeaks.getNumChannels() || truePeaks.peak (channel) <= 0.0f)
         return minusInfinity;
-    return 20.0 * std::log10 (linear);
+    return 20.0 * std::log10 (truePeaks.peak (channel));
 }

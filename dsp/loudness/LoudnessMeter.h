@@ -1,14 +1,18 @@
 #pragma once
 
+#include "TruePeakMeter.h"
+
 #include <ebur128.h>
 
 #include <array>
 #include <memory>
 #include <vector>
 
-// BS.1770 / EBU R 128 loudness of one signal, measured by libebur128. Channels are named by their
-// type code (0 L, 1 R, 2 C, 3 LFE, 4 Ls, 5 Rs, 6 Lsr, 7 Rsr): L, R and C count at weight 1, every
-// surround at +1.5 dB, the LFE not at all. Not thread-safe: one thread feeds and reads it.
+// BS.1770 / EBU R 128 loudness of one signal, measured by libebur128, and the true peak of each
+// channel, measured by TruePeakMeter (libebur128's own took three times as long as all its loudness
+// figures together). Channels are named by their type code (0 L, 1 R, 2 C, 3 LFE, 4 Ls, 5 Rs,
+// 6 Lsr, 7 Rsr): L, R and C count at weight 1, every surround at +1.5 dB, the LFE not at all.
+// Not thread-safe: one thread feeds and reads it.
 class LoudnessMeter
 {
 public:
@@ -63,6 +67,7 @@ private:
     const int hopLength;
     State state;
     std::vector<float> interleaved;
+    TruePeakMeter truePeaks;
     int filledInHop = 0;
     std::array<double, shortTermSteps> stepEnergies {};
     int newestStep = 0;

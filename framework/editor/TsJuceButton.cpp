@@ -105,6 +105,9 @@ void TsJuceButton::render (double)
     const int state = getDrawnState (juce::Time::getMillisecondCounter());
     if (m_bBackgroundSet.load() || ! drawStateImage (state))
         fillBounds (getBackgroundColour (state));
+    const auto overlay = m_hoverOverlay.load (std::memory_order_relaxed);
+    if (const auto alpha = static_cast<float> (overlay >> 24) * getHoverLevel(); alpha >= 1.0f)
+        fillBounds ((overlay & 0x00ffffffu) | (static_cast<juce::uint32> (alpha + 0.5f) << 24));
     drawStateText (state);
 }
 

@@ -36,6 +36,8 @@ public:
     void setText (const juce::String& text, int state);
     juce::String getText (int state) const;
     void setAlignment (int bits) noexcept { m_nAlignment = bits; }
+    // Laid over the background as the pointer comes over the button; transparent draws nothing.
+    void setHoverOverlay (juce::uint32 argb) noexcept { m_hoverOverlay = argb; }
 
     // n >= 0: the button is on while its value reads back as choice n, and a click selects n.
     void setSelectionValue (int n) noexcept { m_nSelection = n; }
@@ -72,6 +74,7 @@ private:
     std::array<std::atomic<juce::uint32>, numStates> m_background { { { 0xff323232 }, { 0xff505050 }, { 0xff323232 }, { 0xff505050 } } };
     std::array<std::atomic<juce::uint32>, numStates> m_textColour { { { 0xffffffff }, { 0xffffffff }, { 0xffffffff }, { 0xffffffff } } };
     std::array<juce::String, numStates> m_text;
+    std::atomic<juce::uint32> m_hoverOverlay { 0 };
     std::atomic<bool> m_bBackgroundSet { false };
     std::atomic<int> m_nAlignment { centred };
     std::atomic<int> m_nSelection { plainButton };

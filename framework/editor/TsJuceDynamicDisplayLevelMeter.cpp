@@ -76,6 +76,12 @@ void TsJuceDynamicDisplayLevelMeter::update()
     markForRepaint();
 }
 
+float TsJuceDynamicDisplayLevelMeter::readPeakMarker() noexcept
+{
+    const float marker = m_peak.read (now());
+    return m_bMarkerClampMargin.load (std::memory_order_relaxed) ? std::max (marker, m_bottom.load() - markerClampMarginDb) : marker;
+}
+
 void TsJuceDynamicDisplayLevelMeter::setLadderEntry (int entry, float thresholdDb, juce::uint32 argb) noexcept
 {
     if (! juce::isPositiveAndBelow (entry, ladderSize))

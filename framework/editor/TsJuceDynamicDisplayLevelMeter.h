@@ -63,6 +63,7 @@ public:
     static constexpr juce::uint32 defaultColour = 0xff727272;
     static constexpr juce::uint32 markerBlinkColour = 0xffffffff;
     static constexpr int markerBlinkHalfPeriodMs = 250;
+    static constexpr float markerClampMarginDb = 10.0f;
 
     enum Orientation
     {
@@ -99,6 +100,8 @@ public:
     void setShowHoldSegment (bool on) noexcept { m_bShowHoldSegment = on; }
     void setBlinkOverTop (bool on) noexcept { m_bBlinkOverTop = on; }
     void setDrawnFromTop (bool on) noexcept { m_bDrawnFromTop = on; }
+    // On: the peak marker rests 10 dB below the bottom instead of falling on out of sight.
+    void setMarkerClampMargin (bool on) noexcept { m_bMarkerClampMargin = on; }
     // Alphas 0..255; a partial alpha of 0 turns partial lighting off.
     void setAlphas (int lit, int partial, int unlit) noexcept;
     void setFrameColour (juce::uint32 argb) noexcept { m_frameColour = argb; }
@@ -106,7 +109,7 @@ public:
 
     float getLevel() const noexcept { return m_level; }
     // [render thread] The marker's and the hold segment's levels now.
-    float readPeakMarker() noexcept { return m_peak.read (m_clock()); }
+    float readPeakMarker() noexcept;
     float readHoldSegment() noexcept { return m_hold.read (m_clock()); }
 
     // The segment from level `upper` down to `lower`, in the meter's pixels.
@@ -132,7 +135,8 @@ private:
     std::array<std::atomic<juce::uint32>, ladderSize> m_colours;
     std::atomic<float> m_level { TsJuceBallistics::restartDb };
     TsJuceBallistics m_peak { 2.0f, 40.0f / 3.0f, 1.0f }, m_hold { 0.1f, 40.0f / 3.0f, 1.0f };
-    std::atomic<bool> m_bShowPeakMarker { true }, m_bShowHoldSegment { false }, m_bBlinkOverTop { true }, m_bDrawnFromTop { false };
+    std::atomic<bool> m_bShowPeakMarker { true }, m_bShowHoldSegment { false }, m_bBlinkOverTop { true }, m_bDrawnFromTop { false },
+        m_bMarkerClampMargin { true };
     std::atomic<int> m_litAlpha { 160 }, m_partialAlpha { 0 }, m_unlitAlpha { 50 };
     std::atomic<juce::uint32> m_backgroundColour { 0 }, m_frameColour { 0 };
     std::atomic<float> m_top { 0.0f }, m_bottom { -60.0f }, m_segmentSize { 1.0f };

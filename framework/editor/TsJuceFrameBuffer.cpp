@@ -62,9 +62,9 @@ bool TsJuceFrameBuffer::begin (int width, int height)
     if (getSurface() == nullptr || width <= 0 || height <= 0)
         return false;
 
-    const float scale = m_displayScale.load();
-    const int pixelWidth = juce::roundToInt (static_cast<float> (width) * scale);
-    const int pixelHeight = juce::roundToInt (static_cast<float> (height) * scale);
+    const float scale = m_displayScale.load() * m_resolution.load();
+    const int pixelWidth = std::max (1, juce::roundToInt (static_cast<float> (width) * scale));
+    const int pixelHeight = std::max (1, juce::roundToInt (static_cast<float> (height) * scale));
     const bool recreate = m_bRecreate.exchange (false);
     const bool fresh = getTextureId() == 0 || recreate || pixelWidth != m_textureWidth || pixelHeight != m_textureHeight;
     if (fresh)

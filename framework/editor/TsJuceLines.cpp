@@ -27,7 +27,8 @@ void TsJuceLines::render (double)
     if (! reading.isLocked())
         return;
     for (int i = 1; i < m_points.size(); ++i)
-        drawSegment (m_points.getReference (i - 1), m_points.getReference (i));
+        if (! m_points.getReference (i).startsRun)
+            drawSegment (m_points.getReference (i - 1), m_points.getReference (i));
 }
 
 void TsJuceLines::drawSegment (const Point& from, const Point& to)

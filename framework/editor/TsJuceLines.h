@@ -3,7 +3,8 @@
 #include "framework/editor/TsJuceControl.h"
 
 // Lines joining points given as fractions of the component's size, each point with its colour;
-// each segment is shaded from its first point's colour to its second's.
+// each segment is shaded from its first point's colour to its second's. A point that starts a run
+// is not joined to the one before it, so one component can hold several separate lines.
 class TsJuceLines : public TsJuceControl
 {
 public:
@@ -11,6 +12,7 @@ public:
     {
         float x, y; // fractions of width and height
         juce::uint32 argb;
+        bool startsRun = false;
     };
 
     explicit TsJuceLines (const juce::String& componentName);

@@ -91,8 +91,12 @@ void TsJuceScalableDynamicDisplayLevelMeter::drawScale()
         const auto mark = isVertical ? juce::Rectangle<float> (0.0f, at.getY(), static_cast<float> (getWidth()), 1.0f)
                                      : juce::Rectangle<float> (at.getX(), 0.0f, 1.0f, static_cast<float> (getHeight()));
         surface->fillRect (mark);
-        if (m_bShowNumbers && isVertical)
-            surface->drawText (10, juce::Rectangle<int> (0, static_cast<int> (at.getY()) - 6, getWidth(), 12),
-                               m_scaleTexts[static_cast<size_t> (i)], TsOglJustification::right);
+        if (! m_bShowNumbers)
+            continue;
+        // Vertical meters carry their numbers right-aligned across the bar, horizontal ones centred on the mark.
+        const auto numberBox = isVertical ? juce::Rectangle<int> (0, static_cast<int> (at.getY()) - 6, getWidth(), 12)
+                                          : juce::Rectangle<int> (static_cast<int> (at.getX()) - 12, 0, 24, getHeight());
+        surface->drawText (10, numberBox, m_scaleTexts[static_cast<size_t> (i)],
+                           isVertical ? TsOglJustification::right : TsOglJustification::centred);
     }
 }

@@ -14,27 +14,13 @@ TsJuceSelectorControl::TsJuceSelectorControl (const juce::String& componentName)
 
 TsJuceSelectorControl::~TsJuceSelectorControl()
 {
-    changeTree ([this] {
+    changeOglTree (getSurface(), [this] {
         if (auto* parent = m_popUp.getParentComponent())
         {
             parent->removeChildComponent (&m_popUp);
             parent->removeChildComponent (&m_outside);
         }
     });
-}
-
-template <typename Change>
-void TsJuceSelectorControl::changeTree (Change change)
-{
-    if (auto* surface = getSurface())
-    {
-        const TsOglComponent::ScopedTreeChange changing (*surface);
-        change();
-    }
-    else
-    {
-        change();
-    }
 }
 
 void TsJuceSelectorControl::setItems (const juce::StringArray& texts, int firstValue)
@@ -127,7 +113,7 @@ void TsJuceSelectorControl::openPopUp()
     const auto area = host.getLocalArea (this, getLocalBounds());
     const int height = rowHeight * m_items.size();
     const bool above = area.getBottom() + height > host.getHeight() - bottomMargin;
-    changeTree ([&] {
+    changeOglTree (getSurface(), [&] {
         m_outside.setBounds (host.getLocalBounds());
         m_popUp.setBounds (area.getX(), above ? area.getY() - height : area.getBottom(), area.getWidth(), height);
         host.addAndMakeVisible (m_outside);

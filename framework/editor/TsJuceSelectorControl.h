@@ -51,8 +51,6 @@ private:
     void closePopUp();
     // The surface when there is one, otherwise the top-level component.
     juce::Component& getPopUpHost();
-    template <typename Change>
-    void changeTree (Change change);
 
     void controlValueChanged (TsJuceControl&) override {}
     void controlGestureStarted (TsJuceControl& control) override;

@@ -9,6 +9,14 @@ void TsJuceTextEdit::setText (const juce::String& text)
     m_text = text;
 }
 
+void TsJuceTextEdit::modalTextEntered (const juce::String& text)
+{
+    if (text == m_text)
+        return;
+    setText (text);
+    notifyValueChanged();
+}
+
 void TsJuceTextEdit::mouseDown (const juce::MouseEvent& e)
 {
     if (interceptMouseDown (e) || isDisabled())

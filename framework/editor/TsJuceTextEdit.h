@@ -3,7 +3,8 @@
 #include "framework/editor/ModalTextEditor.h"
 #include "framework/editor/TsJuceControlWithHelpers.h"
 
-// A text on a filled rectangle that a click opens for editing; the entered text replaces it.
+// A text on a filled rectangle that a click opens for editing; the entered text replaces it and,
+// when it differs, is reported to the listeners as a value change.
 class TsJuceTextEdit : public TsJuceControlWithHelpers, public ModalTextEditorUser
 {
 public:
@@ -19,7 +20,7 @@ public:
     juce::String getText() const { return m_text; }
 
     void mouseDown (const juce::MouseEvent& e) override;
-    void modalTextEntered (const juce::String& text) override { setText (text); }
+    void modalTextEntered (const juce::String& text) override;
 
     void render (double elapsedMs) override;
 

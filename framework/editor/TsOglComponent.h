@@ -113,3 +113,17 @@ private:
     std::atomic<int> m_width { 0 }, m_height { 0 };
     std::atomic<bool> m_bResized { false };
 };
+
+// Runs a change of the tree that a surface's render thread walks under its ScopedTreeChange; with
+// no surface yet, nothing draws the tree and the change runs as it is.
+template <typename Change>
+void changeOglTree (TsOglComponent* surface, Change&& change)
+{
+    if (surface == nullptr)
+    {
+        change();
+        return;
+    }
+    const TsOglComponent::ScopedTreeChange changing (*surface);
+    change();
+}

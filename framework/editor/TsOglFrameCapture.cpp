@@ -24,7 +24,13 @@ juce::Image TsOglFrameCapture::capture (int width, int height, int timeoutMs)
     const juce::Image::BitmapData out (frame, juce::Image::BitmapData::writeOnly);
     const size_t rowBytes = static_cast<size_t> (width * 4);
     for (int y = 0; y < height; ++y) // OpenGL rows run bottom-up
-        std::memcpy (out.getLinePointer (y), m_pixels.data() + rowBytes * static_cast<size_t> (height - 1 - y), rowBytes);
+    {
+        auto* row = out.getLinePointer (y);
+        std::memcpy (row, m_pixels.data() + rowBytes * static_cast<size_t> (height - 1 - y), rowBytes);
+        // The window shows the colour whatever alpha blending left in the frame buffer.
+        for (int x = 0; x < width; ++x)
+            row[x * 4 + 3] = 0xff;
+    }
     return frame;
 }
 

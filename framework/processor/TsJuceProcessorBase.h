@@ -89,6 +89,8 @@ public:
     // Preset files [message thread; the session restore runs them on a host thread under the state lock]
     // The folders of the current bus width.
     TsPresetLibrary getPresetLibrary();
+    // Whether the product keeps its presets as files (it started the preset library).
+    bool usesPresetFiles() const noexcept { return presetFilesInUse.load (std::memory_order_relaxed); }
     // Loads the named preset and makes it current; a missing one falls back to the first preset of
     // its folder, then to the first preset of the first folder.
     bool loadPresetFile (const juce::String& folder, const juce::String& name);
@@ -317,6 +319,7 @@ private:
     TsParameterValueSet bStore, resetSnapshot, modifiedBaseline, applySource;
     juce::String presetFolderName, presetFileName;
     juce::Array<TsPresetLibrary::InstalledFolder> installedPresetFolders;
+    std::atomic<bool> presetFilesInUse { false };
     // Another build's data in the state block, kept and written back untouched.
     juce::MemoryBlock carriedThrough;
     bool hasCarriedThrough = false;

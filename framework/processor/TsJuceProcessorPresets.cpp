@@ -221,6 +221,7 @@ juce::File TsJuceProcessorBase::renamePresetFolder (const juce::String& name, co
 void TsJuceProcessorBase::startPresetLibrary()
 {
     juce::Logger::writeToLog ("Using preset file system");
+    presetFilesInUse = true;
 
     auto& slot = getCurrentProgramSlot();
     copyParameterValues (slot);

@@ -179,13 +179,16 @@ private:
         if (! after.isEmpty())
             writePng (after, screenshot.getSiblingFile (screenshot.getFileNameWithoutExtension() + "-after-click.png"));
         const auto& parameter = watch->parameter;
+        // JUCE's LV2 plug-in wrapper hands values to the host but no gestures: LV2 has no message for them.
+        const bool formatCarriesGestures = format != "LV2";
+        const bool inGesture = watch->gestureBegun && watch->gestureEnded;
         if (! watch->changed)
             failures.add ("a click at " + click->at.toString() + " left '" + click->parameter + "' unchanged");
-        else if (! watch->gestureBegun || ! watch->gestureEnded)
+        else if (formatCarriesGestures && ! inGesture)
             failures.add ("'" + click->parameter + "' changed outside a gesture");
         else
-            clickReport = "; click at " + click->at.toString() + " set '" + click->parameter + "' "
-                        + juce::String (watch->valueBefore) + " -> " + juce::String (parameter.getValue()) + " in a gesture";
+            clickReport = "; click at " + click->at.toString() + " set '" + click->parameter + "' " + juce::String (watch->valueBefore)
+                        + " -> " + juce::String (parameter.getValue()) + (inGesture ? " in a gesture" : " (the format carries no gestures)");
     }
 
     // Silence in blocks at about the pace of real time.

@@ -236,7 +236,7 @@ juce::String usage()
            "  --list-parameters  every Key with its default and the values it takes\n"
            "  --help           this text\n"
            "\n"
-           "loudness (ITU-R BS.1770-4 / EBU R 128, measured by libebur128):\n"
+           "loudness (ITU-R BS.1770-4 / EBU R 128, measured by libebur128; true peak 4x oversampled):\n"
            "  --loudness       print integrated loudness, loudness range, maximum momentary and short-term loudness\n"
            "                   and true peak per channel of input and output, their delta and the output's\n"
            "                   phase correlation\n"
