@@ -115,6 +115,32 @@ TEST (DownmixProcessor, BlocksWithFewerChannelsThanTheLayoutPassSafely)
     }
 }
 
+TEST (DownmixProcessor, ChannelsMissingFromABlockKeepTheirTime)
+{
+    // A narrow block between full ones must not hold the delay lines back: the click still comes out
+    // exactly one latency later.
+    DownmixRun run (8);
+    run.prepare();
+    const long click = 100;
+    run.render (run.blockSize, [&] (int channel, long n) { return channel == 0 && n == click ? 1.0f : 0.0f; });
+
+    juce::AudioBuffer<float> narrow (2, run.blockSize);
+    narrow.clear();
+    juce::MidiBuffer midi;
+    run.processor->processBlock (narrow, midi);
+    for (int side = 0; side < 2; ++side)
+        run.output[static_cast<size_t> (side)].insert (run.output[static_cast<size_t> (side)].end(),
+                                                       narrow.getReadPointer (side), narrow.getReadPointer (side) + run.blockSize);
+    run.position += run.blockSize;
+    run.render (ZephraDownmixProcessor::reportedLatency + run.blockSize, [] (int, long) { return 0.0f; });
+
+    long loudest = 0;
+    for (long n = 0; n < run.position; ++n)
+        if (std::abs (run.out (0, n)) > std::abs (run.out (0, loudest)))
+            loudest = n;
+    EXPECT_EQ (loudest, click + ZephraDownmixProcessor::reportedLatency);
+}
+
 TEST (DownmixProcessor, OddRatesAndBlockSizes)
 {
     struct Case

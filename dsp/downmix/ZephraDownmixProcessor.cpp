@@ -136,6 +136,7 @@ void ZephraDownmixProcessor::shutdownProduct()
 void ZephraDownmixProcessor::prepareProduct (double sampleRate, int largestBlock)
 {
     const int width = getRoutingChannelCount();
+    missingChannels.setSize (width, largestBlock);
     haze.prepare();
     liveLoudness.prepare (sampleRate, width);
     prepareEngine (sampleRate, width, largestBlock);
@@ -594,10 +595,40 @@ void ZephraDownmixProcessor::processAudio (juce::AudioBuffer<float>& buffer)
     const int numSamples = buffer.getNumSamples();
     for (int start = 0; start < numSamples; start += getBlockCapacity())
     {
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                        juce::jmin (getBlockCapacity(), numSamples - start));
-        processPiece (piece);
+        const int length = juce::jmin (getBlockCapacity(), numSamples - start);
+        if (buffer.getNumChannels() >= missingChannels.getNumChannels())
+        {
+            juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+            processPiece (piece);
+        }
+        else
+        {
+            processWithMissingChannels (buffer, start, length);
+        }
     }
+}
+
+void ZephraDownmixProcessor::processWithMissingChannels (juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    // The delays and the latency would slip against the host if the channels a block lacks stood
+    // still: they run as silence.
+    const int given = buffer.getNumChannels();
+    const int width = missingChannels.getNumChannels();
+    std::array<float*, maxChannels> channels {};
+    for (int channel = 0; channel < width; ++channel)
+    {
+        if (channel < given)
+        {
+            channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel, start);
+        }
+        else
+        {
+            missingChannels.clear (channel, 0, length);
+            channels[static_cast<size_t> (channel)] = missingChannels.getWritePointer (channel);
+        }
+    }
+    juce::AudioBuffer<float> piece (channels.data(), width, length);
+    processPiece (piece);
 }
 
 void ZephraDownmixProcessor::processPiece (juce::AudioBuffer<float>& buffer)

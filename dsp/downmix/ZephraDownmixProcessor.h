@@ -157,6 +157,7 @@ private:
 
     void followAnalysisConsumers() noexcept;
     void processPiece (juce::AudioBuffer<float>& buffer);
+    void processWithMissingChannels (juce::AudioBuffer<float>& buffer, int start, int length);
     void applyInputSoloMuteAndPolarity (juce::AudioBuffer<float>& buffer, int order, int numInputs);
     void selectMonitorFeed (juce::AudioBuffer<float>& buffer);
     void applyOutputSoloMute (juce::AudioBuffer<float>& buffer);
@@ -175,6 +176,8 @@ private:
     bool analysisRunning = false;
     std::uint32_t analysedPeriod = 0;
     BassfoldAlgo bassFold;
+    // [audio thread] Silence standing in for the layout's channels a host block lacks.
+    juce::AudioBuffer<float> missingChannels;
     MonitorCrossfade monitorCrossfade;
     std::array<std::atomic<float>, DownmixParameters::numHost> linkOffsets {};
     Range trimRange, outputTrimRange;
