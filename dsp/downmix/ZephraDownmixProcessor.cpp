@@ -136,10 +136,10 @@ void ZephraDownmixProcessor::shutdownProduct()
 void ZephraDownmixProcessor::prepareProduct (double sampleRate, int largestBlock)
 {
     const int width = getRoutingChannelCount();
-    missingChannels.setSize (width, largestBlock);
     haze.prepare();
     liveLoudness.prepare (sampleRate, width);
     prepareEngine (sampleRate, width, largestBlock);
+    missingChannels.setSize (width, getBlockCapacity());
     bassFold.setSampleRate (getEngineSampleRate());
     bassFold.resetStreams();
     requestProductConfiguration();
