@@ -89,7 +89,11 @@ struct PlayingEditor
 void measureFrames (PlayingEditor& open, benchmark::State& state)
 {
     constexpr int framesMeasured = 300;
-    open.record (20); // contexts, textures and fonts are made in the first frames
+    // Contexts, textures and fonts are made in the first frames. Mesa compiles a shader the first
+    // time it meets a drawing state, and the haze draws its first particles only once the analysis
+    // has filled: a second of frames passes before the measured ones.
+    open.record (20);
+    juce::Thread::sleep (1000);
     timeFrames (state, open.timing, framesMeasured);
 }
 
