@@ -176,6 +176,9 @@ TEST (ProductEditor, SeekCountsDownFiveToOneThenEnds)
     }
     const double endedAfterMs = juce::Time::getMillisecondCounterHiRes() - started;
     open.refresh();
+    // The seek may end between reading the parameter and the tick that shows its end.
+    if (shown[shown.size() - 1] == "Seek")
+        shown.remove (shown.size() - 1);
     EXPECT_EQ (shown.joinIntoString (","), "5,4,3,2,1");
     EXPECT_GE (endedAfterMs, 5000.0);
     EXPECT_LT (endedAfterMs, 5500.0);
