@@ -140,7 +140,7 @@ void ZephraDownmixEditor::buildFixedGrids()
 
     for (auto* bar : { m_gridUtilities, m_gridInfo })
         bar->setBackground (m_backgrounds.add (new PanelFill (ZephraTheme::barFill, ZephraTheme::transparent)), false, true);
-    m_gridMain->setBackground (m_backgrounds.add (new PanelFill (ZephraTheme::editorBackground, ZephraTheme::transparent)), false, true);
+    getOglSurface()->setClearColour (ZephraTheme::editorBackground);
 
     // Advanced panels
     m_gridAdv = &makeGrid ("m_gridAdv", { 14, 189, 14, 241, 14, 77, 14, 340, 14, 130, 14 }, std::initializer_list<int> {});

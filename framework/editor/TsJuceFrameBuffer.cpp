@@ -46,7 +46,7 @@ void TsJuceFrameBuffer::createTexture (int width, int height)
         glDeleteTextures (1, &old);
 
     const GLuint texture = TsOglComponentTexture::claimFreeTextureName();
-    glBindTexture (GL_TEXTURE_2D, texture);
+    getSurface()->getState().bindTexture (texture);
     glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -117,7 +117,7 @@ void TsJuceFrameBuffer::draw (juce::Rectangle<float> area)
     if (surface == nullptr || texture == 0)
         return;
 
-    glBindTexture (GL_TEXTURE_2D, texture);
+    surface->getState().bindTexture (texture);
     // The buffer's first row is the bottom of what was drawn.
     surface->drawBoundTexture (area, 0.0f, 1.0f, 1.0f, 0.0f);
 }

@@ -123,7 +123,6 @@ void TsOglComponent::setUpContext()
 {
     setUpProjection();
     glLoadIdentity();
-    glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
     glEnable (GL_LINE_SMOOTH);
     glHint (GL_LINE_SMOOTH_HINT, GL_NICEST);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -177,6 +176,8 @@ void TsOglComponent::renderFrame (TsOglEditor& editor)
     deleteRetiredNames();
 
     // Nothing is known about what the previous frame left in the buffer.
+    const juce::Colour clear (m_clearColour.load (std::memory_order_relaxed));
+    glClearColor (clear.getFloatRed(), clear.getFloatGreen(), clear.getFloatBlue(), clear.getFloatAlpha());
     glClear (GL_COLOR_BUFFER_BIT);
     m_state.invalidate();
     m_state.reset();

@@ -55,6 +55,9 @@ public:
     // [render thread] When the running frame began, in milliseconds of the hi-res counter.
     double getFrameStartMs() const noexcept { return m_frameStartMs; }
     TsOglComponentTexture& getBackground() noexcept { return m_background; }
+    // What each frame starts from. Clearing is nearly free on a software renderer, where a
+    // window-sized fill is not.
+    void setClearColour (juce::uint32 argb) noexcept { m_clearColour.store (argb, std::memory_order_relaxed); }
     TsOglStateCache& getState() noexcept { return m_state; }
 
     // Null for a size that is not one of fontPixelSizes, or before the first owner.
@@ -112,6 +115,7 @@ private:
 
     std::atomic<int> m_width { 0 }, m_height { 0 };
     std::atomic<bool> m_bResized { false };
+    std::atomic<juce::uint32> m_clearColour { 0xff000000 };
 };
 
 // Runs a change of the tree that a surface's render thread walks under its ScopedTreeChange; with

@@ -71,8 +71,8 @@ bool TsOglComponentTexture::bind()
     if (id == 0)
         return false;
 
-    glBindTexture (GL_TEXTURE_2D, id);
     auto& state = surface->getState();
+    state.bindTexture (id);
     state.setTexturing (true);
     if (m_bBlend)
     {
@@ -107,7 +107,7 @@ void TsOglComponentTexture::upload()
         return;
 
     const GLuint id = claimFreeTextureName();
-    glBindTexture (GL_TEXTURE_2D, id);
+    surface->getState().bindTexture (id);
     uploadPixels (image);
 
     const GLint filter = m_bSmooth ? GL_LINEAR : GL_NEAREST;

@@ -55,3 +55,11 @@ void TsOglStateCache::apply() noexcept
     m_appliedValid = true;
     m_colourValid = true;
 }
+
+void TsOglStateCache::bindTexture (GLuint name) noexcept
+{
+    if (name == m_boundTexture)
+        return;
+    glBindTexture (GL_TEXTURE_2D, name);
+    m_boundTexture = name;
+}

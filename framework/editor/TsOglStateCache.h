@@ -31,7 +31,11 @@ public:
     void reset() noexcept { m_wanted = {}; }
 
     // The next apply() sets every value, whatever OpenGL holds now.
-    void invalidate() noexcept { m_appliedValid = false; }
+    void invalidate() noexcept
+    {
+        m_appliedValid = false;
+        m_boundTexture = 0;
+    }
 
     // Someone set the colour behind the cache's back (per-vertex colours).
     void forgetAppliedColour() noexcept { m_colourValid = false; }
@@ -43,8 +47,12 @@ public:
 
     static void setGlColour (juce::uint32 argb) noexcept;
 
+    // Binds only when another texture is bound: a bind ends the vertices gathered so far.
+    void bindTexture (GLuint name) noexcept;
+
 private:
     TsOglDrawState m_wanted, m_applied, m_saved;
     bool m_appliedValid = false;
     bool m_colourValid = false;
+    GLuint m_boundTexture = 0;
 };
