@@ -1,5 +1,8 @@
 #include "TsUntrustedXml.h"
 
+#include <array>
+#include <cstring>
+
 namespace
 {
 constexpr int deepestAcceptedNesting = 16;
@@ -57,17 +60,29 @@ bool hasInstructionBeyondDeclaration (const juce::String& text)
 }
 
 // JUCE's parser steps past the end of the text after a hexadecimal character reference the text
-// ends in. Ours write decimal references, always closed.
-bool hasUnclosedHexReference (const juce::String& text)
+// ends in, and parses an unknown entity's name as markup when it starts with '<'. Ours write only
+// the five named references and closed decimal ones.
+bool hasReferenceBeyondOurs (const juce::String& text)
 {
+    static constexpr std::array<const char*, 5> named { "amp;", "lt;", "gt;", "quot;", "apos;" };
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        if (*p != '&' || p[1] != '#' || (p[2] != 'x' && p[2] != 'X'))
+        if (*p != '&')
             continue;
-        auto digit = p + 3;
-        while (juce::CharacterFunctions::getHexDigitValue (*digit) >= 0)
+        const auto after = p + 1;
+        const auto isNamed = [after] (const char* name) {
+            return after.compareUpTo (juce::CharPointer_ASCII (name), static_cast<int> (std::strlen (name))) == 0;
+        };
+        if (std::any_of (named.begin(), named.end(), isNamed))
+            continue;
+        if (*after != '#')
+            return true;
+        const bool hex = after[1] == 'x' || after[1] == 'X';
+        auto digit = after + (hex ? 2 : 1);
+        const auto start = digit;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue (*digit) >= 0 : juce::CharacterFunctions::isDigit (*digit))
             ++digit;
-        if (*digit != ';')
+        if (digit == start || *digit != ';')
             return true;
     }
     return false;
@@ -85,7 +100,7 @@ std::unique_ptr<juce::XmlElement> TsUntrustedXml::parse (const char* text, size_
         return {};
 
     const auto document = juce::String::fromUTF8 (text, static_cast<int> (usedSize));
-    if (document.contains ("<!") || hasInstructionBeyondDeclaration (document) || hasUnclosedHexReference (document)
+    if (document.contains ("<!") || hasInstructionBeyondDeclaration (document) || hasReferenceBeyondOurs (document)
         || nestsTooDeeply (document))
         return {};
 
