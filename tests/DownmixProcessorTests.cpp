@@ -290,6 +290,35 @@ TEST (DownmixProcessor, AnalysisRunsForAttachedConsumersOnlyAndStartsFromSilence
     EXPECT_GT (meters.nodeMeter (0).getLevelDb(), -40.0f);
 }
 
+// Run under ThreadSanitizer too. Filters changed on another thread are designed on the audio
+// thread: a design written while the audio thread ran the filter, paused halfway, left it on a
+// mixture of two designs, which can be unstable.
+TEST (DownmixProcessor, FilterChangesWhileAudioRunsStayBounded)
+{
+    DownmixRun run (8);
+    for (const int on : { Idx::highPassOn, Idx::shelfLRsOn, Idx::shelfLRsrOn })
+        setQuietly (*run.processor, on, 1.0f);
+    run.prepare();
+    std::atomic<bool> done { false };
+    std::thread changer ([&] {
+        for (int i = 0; ! done.load (std::memory_order_relaxed); ++i)
+            for (const int index : { Idx::highPassCutoff, Idx::shelfLRsCutoff, Idx::shelfLRsrCutoff, Idx::shelfLRsGain })
+                setQuietly (*run.processor, index, i % 2 != 0 ? 0.02f : 0.08f);
+    });
+    run.render (48000, [] (int, long sample) { return sample % 96 < 48 ? 0.5f : -0.5f; });
+    done = true;
+    changer.join();
+
+    float peak = 0.0f;
+    for (int side = 0; side < 2; ++side)
+        for (long i = 0; i < run.position; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (run.out (side, i))) << "side " << side << ", sample " << i;
+            peak = std::max (peak, std::abs (run.out (side, i)));
+        }
+    EXPECT_LT (peak, 4.0f);
+}
+
 // Run under ThreadSanitizer: the message thread attaches, reads and detaches while blocks run.
 TEST (DownmixProcessor, AnalysisConsumersComeAndGoWhileAudioRuns)
 {

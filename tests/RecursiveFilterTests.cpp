@@ -274,22 +274,28 @@ TEST(CRecursiveAllPassWikipedia, DirectlyWrittenAllPassHasUnitGain)
     }
 }
 
-// Meaningful under ThreadSanitizer: redesigns race with processing.
-TEST(RecursiveFilter, RedesignWhileProcessingStaysFinite)
+// Meaningful under ThreadSanitizer: redesigns race with processing. While they do, the filter may
+// run a mixture of two designs, which need not be stable; once they stop, the last design holds.
+TEST(RecursiveFilter, RedesignWhileProcessingIsRaceFreeAndTheLastDesignWins)
 {
     CRecursiveFilterBiquadHighPass<float> filter;
     ASSERT_TRUE(filter.setup(30, 1, kRate, 1, BiquadType::Keep));
     std::atomic<bool> done{false};
     std::thread designer([&] {
         for (int i = 0; !done.load(std::memory_order_relaxed); ++i)
-            filter.setup(i % 2 ? 30.0f : 40.0f, 1, kRate, 1, BiquadType::Keep);
+            filter.setup(i % 2 ? 30.0f : 50.0f, 1, kRate, 1, BiquadType::Keep);
+        filter.setup(40.0f, 1, kRate, 1, BiquadType::Keep);
     });
-    bool allFinite = true;
     for (int i = 0; i < 200000; ++i)
-        allFinite = allFinite && std::isfinite(filter.process(sineSample(440.0, i)));
+        filter.process(sineSample(440.0, i));
     done = true;
     designer.join();
-    EXPECT_TRUE(allFinite);
+
+    CRecursiveFilterBiquadHighPass<float> reference;
+    ASSERT_TRUE(reference.setup(40.0f, 1, kRate, 1, BiquadType::Keep));
+    filter.clear();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(filter.process(sineSample(440.0, i)), reference.process(sineSample(440.0, i))) << "sample " << i;
 }
 
 TEST(DenormalNoise, TinyValuesOfRandomSign)

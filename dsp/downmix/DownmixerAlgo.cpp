@@ -121,20 +121,32 @@ void DownmixerAlgo::prepareEngine (double newSampleRate, int newChannelCount, in
     }
 }
 
+DownmixerAlgo::FilterDesign DownmixerAlgo::wantedFilterDesign() const noexcept
+{
+    FilterDesign design;
+    for (size_t pair = 0; pair < static_cast<size_t> (numShelfPairs); ++pair)
+    {
+        design.shelfHz[pair] = shelfCutoffHz[pair].load (std::memory_order_relaxed);
+        design.shelfDb[pair] = shelfGainDb[pair].load (std::memory_order_relaxed);
+    }
+    design.highPassHz = highPassCutoffHz.load (std::memory_order_relaxed);
+    design.sampleRate = getEngineSampleRate();
+    return design;
+}
+
 void DownmixerAlgo::setUpFilters() noexcept
 {
-    for (int pair = 0; pair < numShelfPairs; ++pair)
+    designedFilters = wantedFilterDesign();
+    const auto rate = static_cast<float> (designedFilters.sampleRate);
+    for (size_t pair = 0; pair < static_cast<size_t> (numShelfPairs); ++pair)
     {
-        const auto p = static_cast<size_t> (pair);
-        const float hz = shelfCutoffHz[p].load (std::memory_order_relaxed);
-        const float gainA = dbToGain (shelfGainDb[p].load (std::memory_order_relaxed));
+        const float gainA = dbToGain (designedFilters.shelfDb[pair]);
         for (size_t member = 0; member < 2; ++member)
-            shelves[2 * p + member].setup (hz, filterQ, static_cast<float> (getEngineSampleRate()), gainA, BiquadType::Keep);
+            shelves[2 * pair + member].setup (designedFilters.shelfHz[pair], filterQ, rate, gainA, BiquadType::Keep);
     }
 
     for (auto& highPass : highPasses)
-        highPass.setup (highPassCutoffHz.load (std::memory_order_relaxed), filterQ, static_cast<float> (getEngineSampleRate()),
-                        highPassGain, BiquadType::Keep);
+        highPass.setup (designedFilters.highPassHz, filterQ, rate, highPassGain, BiquadType::Keep);
 }
 
 //==============================================================================
@@ -186,7 +198,6 @@ void DownmixerAlgo::setShelf (int pair, float cutoffPosition, float gainPosition
     const auto p = static_cast<size_t> (pair);
     shelfCutoffHz[p].store (static_cast<float> (DownmixScales::frequencyToHz (cutoffPosition)), std::memory_order_relaxed);
     shelfGainDb[p].store (DownmixScales::levelToDb (gainPosition), std::memory_order_relaxed);
-    setUpFilters();
 }
 
 void DownmixerAlgo::setShelfEnabled (int pair, bool on) noexcept
@@ -198,7 +209,6 @@ void DownmixerAlgo::setShelfEnabled (int pair, bool on) noexcept
 void DownmixerAlgo::setHighPass (float cutoffPosition) noexcept
 {
     highPassCutoffHz.store (static_cast<float> (DownmixScales::frequencyToHz (cutoffPosition)), std::memory_order_relaxed);
-    setUpFilters();
 }
 
 void DownmixerAlgo::setMonitorSwitches (bool downmix, bool processed) noexcept
@@ -215,6 +225,8 @@ void DownmixerAlgo::process (juce::AudioBuffer<float>& buffer) noexcept
     resultLength = 0;
     if (numChannels < minChannels || numSamples == 0)
         return;
+    if (wantedFilterDesign() != designedFilters)
+        setUpFilters();
 
     // Longer blocks than prepared run in pieces; the results then hold the last piece.
     for (int start = 0; start < numSamples; start += blockCapacity)

@@ -104,6 +104,24 @@ private:
     void decodeMidSide (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     static void fold (float* const* channels, int numChannels, int numSamples, const float (&gains)[numCoefficients]) noexcept;
     static void filterChannel (FilterSite site, float* samples, int numSamples) noexcept;
+    // What the filters are designed from: the audio thread compares it with what it designed last.
+    struct FilterDesign
+    {
+        std::array<float, numShelfPairs> shelfHz {}, shelfDb {};
+        float highPassHz = 0.0f;
+        double sampleRate = 0.0;
+
+        bool operator== (const FilterDesign& other) const noexcept
+        {
+            return shelfHz == other.shelfHz && shelfDb == other.shelfDb && highPassHz == other.highPassHz
+                && sampleRate == other.sampleRate;
+        }
+        bool operator!= (const FilterDesign& other) const noexcept { return ! (*this == other); }
+    };
+    FilterDesign wantedFilterDesign() const noexcept;
+    // [audio thread, or while not processing] Filters are designed only where they run: a design
+    // published while the audio thread runs the filter is read half old, half new for as long as
+    // its writer is paused, and such a mixture of two stable designs can be unstable.
     void setUpFilters() noexcept;
     void clearPoisonedFilters() noexcept;
 
@@ -117,6 +135,7 @@ private:
     std::array<std::atomic<float>, numShelfPairs> shelfGainDb;
     std::atomic<bool> highPassEnabled { false };
     std::atomic<float> highPassCutoffHz { 30.0f };
+    FilterDesign designedFilters;
 
     SurroundDelays delays;
     juce::AudioBuffer<float> seekWindow;

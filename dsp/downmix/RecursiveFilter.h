@@ -4,10 +4,11 @@
 // the bass-fold.
 //
 // Threads: coefficients are atomics written with relaxed ordering, so a
-// control thread may redesign a filter while the audio thread runs it. Each
-// coefficient is published on its own; for the sample during which a
-// redesign lands, the filter may mix old and new coefficients, which is
-// harmless for a stable design. Histories belong to the audio thread.
+// redesign on another thread is no data race. Each coefficient is published
+// on its own, though: while a writer is paused between two of them, the
+// filter runs a mixture of two designs, which can be unstable. Users design on
+// the thread that runs the filter, or while it is not running. Histories
+// belong to the audio thread.
 
 #include <algorithm>
 #include <atomic>

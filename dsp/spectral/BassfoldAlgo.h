@@ -113,6 +113,8 @@ private:
     void configureKernels(SpectralSize& size, float rate) noexcept;
 
     void followConfiguration() noexcept;
+    // [audio thread] Designs the time-domain filters from the settings handed over last.
+    void adoptTimeDomainDesign() noexcept;
     void runChunks(float* left, float* right, int numSamples, bool bypassed) noexcept;
     void feedAnalysers(SpectralSize& size, const Complex* left, const Complex* right) noexcept;
     void followPhase(SpectralSize& size, const Complex* left, const Complex* right) noexcept;
@@ -126,6 +128,17 @@ private:
     std::unique_ptr<FftFilter> m_analysisLeft, m_analysisRight;
     BassfoldTimeDomain m_timeDomain;
     std::unique_ptr<float[]> m_discard;
+
+    // The time-domain filters are designed on the audio thread, which runs them: a design written
+    // while they run leaves them in a mixture of two designs while its writer is paused, and such a
+    // mixture can be unstable. A handover read while a newer one is written mixes valid settings,
+    // which make a valid design, and the newer one follows on the next block.
+    struct TimeDomainHandover
+    {
+        std::atomic<float> minFreq{0.0f}, maxFreq{0.0f}, minWidth{0.0f}, maxWidth{1.0f}, highPass{0.0f}, phase{0.0f}, rate{0.0f};
+    };
+    TimeDomainHandover m_timeDomainHandover;
+    std::atomic<bool> m_timeDomainDesignWaiting{false};
 
     // Written by parameter changes (any thread) and the adaptive frame work (audio thread).
     std::atomic<float> m_monoTrim{1.0f};

@@ -19,7 +19,9 @@ struct BassfoldMixGains
 // transition; the mono part is the folded fraction of the narrower band (through an all-pass phase
 // trim), the stereo part the rest of the crossover's all-passed signal, and a high-pass follows the
 // mix. The two parts add up to an all-pass, so a centred signal stays flat.
-// Coefficients and fractions are atomics: any thread may configure while the audio thread processes.
+// Coefficients and fractions are atomics, so configuring from another thread is no data race; but a
+// configuration written while the audio thread processes can leave the filters in an unstable mixture
+// of two designs while its writer is paused: configure on the audio thread, or while not processing.
 class BassfoldTimeDomain
 {
 public:
@@ -36,7 +38,7 @@ public:
 
     BassfoldTimeDomain();
 
-    // [any thread] False (nothing changed) when the sample rate is not above 0.
+    // [audio thread, or while not processing] False (nothing changed) when the sample rate is not above 0.
     bool configure(const Settings& settings, float sampleRate) noexcept;
 
     // [audio thread] Channels in place; bypassed, every section still runs but the samples stay.
