@@ -51,6 +51,8 @@ TEST (Allocation, AudioCallbacksAndHostAutomationAllocateNothingOncePrepared)
                 processor->setParameter (Index::trimC, b % 2 == 0 ? 0.25f : 0.75f); // automation on the audio thread
                 if (allStages && b % 5 == 0)
                     processor->setParameter (b % 10 == 0 ? Idx::monitorInOut : Idx::monitorSurroundDownmix, b % 20 < 10 ? 0.0f : 1.0f);
+                if (allStages && b % 3 == 0) // filters redesigned on the audio thread
+                    processor->setParameter (b % 2 == 0 ? Idx::highPassCutoff : Idx::shelfLRsCutoff, b % 4 == 0 ? 0.1f : 0.2f);
                 if (b % 20 < 10)
                     processor->processBlock (block, midi);
                 else
