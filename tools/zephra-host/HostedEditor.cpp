@@ -18,6 +18,7 @@ constexpr int blockSize = 512;
 constexpr int settleMs = 1000;
 constexpr int firstFrameMs = 10000;
 constexpr int clickAnswerMs = 3000;
+constexpr int clicksAllowed = 2;
 // A drawn editor shows more than a few colours, and no single colour covers nearly all of it.
 constexpr int minimumColours = 16;
 constexpr double maximumShareOfOneColour = 0.97;
@@ -164,16 +165,23 @@ private:
             failures.add ("cannot write " + screenshot.getFullPathName());
     }
 
+    // On a loaded machine, a plug-in editor hosted through JUCE's LV2 host has taken the first click
+    // as a hover only (its readout showed, the switch stayed): one more click is allowed, and said.
     void checkClick()
     {
         const auto at = bounds.getPosition() + click->at;
-        if (! XlibScreen::click (at.x, at.y))
+        int clicks = 0;
+        while (clicks < clicksAllowed && ! watch->changed)
         {
-            failures.add ("the X server offers no XTEST extension for a real click");
-            return;
+            if (! XlibScreen::click (at.x, at.y))
+            {
+                failures.add ("the X server offers no XTEST extension for a real click");
+                return;
+            }
+            ++clicks;
+            for (int waited = 0; waited < clickAnswerMs && ! (watch->changed && watch->gestureEnded); waited += 10)
+                juce::Thread::sleep (10);
         }
-        for (int waited = 0; waited < clickAnswerMs && ! (watch->changed && watch->gestureEnded); waited += 10)
-            juce::Thread::sleep (10);
         // The second shot shows what the click did to the editor.
         const auto after = XlibScreen::grab (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
         if (! after.isEmpty())
@@ -188,7 +196,8 @@ private:
             failures.add ("'" + click->parameter + "' changed outside a gesture");
         else
             clickReport = "; click at " + click->at.toString() + " set '" + click->parameter + "' " + juce::String (watch->valueBefore)
-                        + " -> " + juce::String (parameter.getValue()) + (inGesture ? " in a gesture" : " (the format carries no gestures)");
+                        + " -> " + juce::String (parameter.getValue()) + (inGesture ? " in a gesture" : " (the format carries no gestures)")
+                        + (clicks > 1 ? ", at the second click" : "");
     }
 
     // Silence in blocks at about the pace of real time.
