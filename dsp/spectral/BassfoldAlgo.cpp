@@ -300,14 +300,6 @@ bool BassfoldAlgo::configureTimeDomain(float rate) noexcept
 {
     if (!(rate > 0.0f))
         return false;
-    auto& handover = m_timeDomainHandover;
-    handover.minFreq.store(slotValue(slotMinFreq), std::memory_order_relaxed);
-    handover.maxFreq.store(slotValue(slotMaxFreq), std::memory_order_relaxed);
-    handover.minWidth.store(slotValue(slotMinWidth), std::memory_order_relaxed);
-    handover.maxWidth.store(slotValue(slotMaxWidth), std::memory_order_relaxed);
-    handover.highPass.store(slotValue(slotHpfFreq), std::memory_order_relaxed);
-    handover.phase.store(m_theta.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    handover.rate.store(rate, std::memory_order_relaxed);
     m_timeDomainDesignWaiting.store(true, std::memory_order_release);
     return true;
 }
@@ -316,15 +308,14 @@ void BassfoldAlgo::adoptTimeDomainDesign() noexcept
 {
     if (!m_timeDomainDesignWaiting.exchange(false, std::memory_order_acquire))
         return;
-    const auto& handover = m_timeDomainHandover;
     BassfoldTimeDomain::Settings settings;
-    settings.minFreq = handover.minFreq.load(std::memory_order_relaxed);
-    settings.maxFreq = handover.maxFreq.load(std::memory_order_relaxed);
-    settings.minWidth = handover.minWidth.load(std::memory_order_relaxed);
-    settings.maxWidth = handover.maxWidth.load(std::memory_order_relaxed);
-    settings.highPass = handover.highPass.load(std::memory_order_relaxed);
-    settings.phase = handover.phase.load(std::memory_order_relaxed);
-    m_timeDomain.configure(settings, handover.rate.load(std::memory_order_relaxed));
+    settings.minFreq = slotValue(slotMinFreq);
+    settings.maxFreq = slotValue(slotMaxFreq);
+    settings.minWidth = slotValue(slotMinWidth);
+    settings.maxWidth = slotValue(slotMaxWidth);
+    settings.highPass = slotValue(slotHpfFreq);
+    settings.phase = m_theta.load(std::memory_order_relaxed);
+    m_timeDomain.configure(settings, static_cast<float>(m_sampleRate.load(std::memory_order_relaxed)));
 }
 
 void BassfoldAlgo::configureKernels(SpectralSize& size, float rate) noexcept

@@ -129,15 +129,10 @@ private:
     BassfoldTimeDomain m_timeDomain;
     std::unique_ptr<float[]> m_discard;
 
-    // The time-domain filters are designed on the audio thread, which runs them: a design written
-    // while they run leaves them in a mixture of two designs while its writer is paused, and such a
-    // mixture can be unstable. A handover read while a newer one is written mixes valid settings,
-    // which make a valid design, and the newer one follows on the next block.
-    struct TimeDomainHandover
-    {
-        std::atomic<float> minFreq{0.0f}, maxFreq{0.0f}, minWidth{0.0f}, maxWidth{1.0f}, highPass{0.0f}, phase{0.0f}, rate{0.0f};
-    };
-    TimeDomainHandover m_timeDomainHandover;
+    // A configuration asks the audio thread, which runs the time-domain filters, to design them: a
+    // design written while they run leaves them in a mixture of two designs while its writer is
+    // paused, and such a mixture can be unstable. Settings read while one changes mix valid values,
+    // which make a valid design.
     std::atomic<bool> m_timeDomainDesignWaiting{false};
 
     // Written by parameter changes (any thread) and the adaptive frame work (audio thread).
