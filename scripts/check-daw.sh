@@ -30,7 +30,7 @@ export HOME="$work/home"
 # Debian's Ardour 7.3 corrupts its own heap in some headless exports, with no plug-in loaded at all:
 # its export start races with the engine thread, and its export graph's thread pool widens the
 # window. One worker keeps the rate low; a run whose DAW crashes anyway in its own code is tried
-# again (see export_and_check).
+# again (see make_session and export_and_check).
 export ARDOUR_CONCURRENCY=1
 host_attempts=5
 cp -R "$artefacts/VST3/ZephraDownmix.vst3" "$HOME/.vst3/"
@@ -58,10 +58,23 @@ make_session() { # name format rate block
     "$tools/zephra-demo-scene" --seconds 3 --rate "$rate" "$work/$name-scene.wav"
     sox "$work/$name-scene.wav" -e floating-point -b 32 "$work/$name-input.wav"
     "$tools/zephra-render" --float "$work/$name-input.wav" "$work/$name-reference.wav" > /dev/null
-    ZD_SESSION_DIR="$dir" ZD_SESSION_NAME="$name" ZD_RATE="$rate" ZD_BLOCK="$block" ZD_PLUGIN_TYPE="$format" \
-        ZD_PLUGIN_ID="$id" ardour7-lua "$root/scripts/daw/create-session.lua" > "$work/$name-create.log" 2>&1 \
-        || { cat "$work/$name-create.log"; return 1; }
-    grep -q 'ZD track Surround: 8 in, 2 out' "$work/$name-create.log" || { cat "$work/$name-create.log"; return 1; }
+    local attempt status crash
+    for attempt in $(seq 1 "$host_attempts"); do
+        rm -rf "$dir"
+        status=0
+        lua_in_gdb create-session.lua ZD_SESSION_DIR="$dir" ZD_SESSION_NAME="$name" ZD_RATE="$rate" ZD_BLOCK="$block" \
+            ZD_PLUGIN_TYPE="$format" ZD_PLUGIN_ID="$id" || status=$?
+        crash=$(crash_in_step)
+        [ "$crash" = host ] || break
+        host_faults=$((host_faults + 1))
+        echo "note: creating $name: the DAW crashed in its own code; trying again"
+    done
+    cp "$work/step.log" "$work/$name-create.log"
+    if [ -n "$crash" ] || [ "$status" -ne 0 ] || ! grep -q 'ZD track Surround: 8 in, 2 out' "$work/$name-create.log"; then
+        sed -n '/received signal/,$p' "$work/$name-create.log" | head -n 30
+        grep -v '^\[New Thread\|^\[Thread' "$work/$name-create.log" | tail -n 10
+        return 1
+    fi
     local files=() audiofiles="$dir/interchange/$name/audiofiles"
     mkdir -p "$audiofiles"
     for channel in 1 2 3 4 5 6 7 8; do
@@ -71,20 +84,27 @@ make_session() { # name format rate block
     python3 "$root/scripts/daw/place-audio.py" "$dir/$name.ardour" "$rate" "$((3 * rate))" "${files[@]}"
 }
 
-# Runs one step of export-session.lua in the DAW's Lua session tool, under gdb so that a crash
-# leaves the stack of the thread it happened on in step.log. The tool's wrapper script only sets
-# the environment and execs the program: do the same here, for gdb's sake.
-session_step() { # name rate block step [VAR=value ...]
-    local name=$1 rate=$2 block=$3 step=$4
-    shift 4
+# Runs one of our Lua scripts in the DAW's Lua session tool, under gdb so that a crash leaves the
+# stack of the thread it happened on in step.log. The tool's wrapper script only sets the
+# environment and execs the program: do the same here, for gdb's sake.
+lua_in_gdb() { # script [VAR=value ...]
+    local script=$1
+    shift
     (
         eval "$(grep '^export ' "$(command -v ardour7-lua)")"
-        env ZD_SESSION_DIR="$work/$name" ZD_SESSION_NAME="$name" ZD_RATE="$rate" ZD_BLOCK="$block" ZD_STEP="$step" "$@" \
-            gdb -q -batch -iex 'set debuginfod enabled off' -ex 'set pagination off' \
-                -ex run -ex 'bt 80' --args "$lua_session_program" "$root/scripts/daw/export-session.lua"
+        env "$@" gdb -q -batch -iex 'set debuginfod enabled off' -ex 'set pagination off' \
+            -ex run -ex 'bt 80' --args "$lua_session_program" "$root/scripts/daw/$script"
     ) > "$work/step.log" 2>&1
     # gdb's own status says nothing of the program's: read it from gdb's report.
     grep -q '^\[Inferior 1 (process [0-9]*) exited normally\]' "$work/step.log"
+}
+
+# One step of export-session.lua on a made session.
+session_step() { # name rate block step [VAR=value ...]
+    local name=$1 rate=$2 block=$3 step=$4
+    shift 4
+    lua_in_gdb export-session.lua ZD_SESSION_DIR="$work/$name" ZD_SESSION_NAME="$name" ZD_RATE="$rate" ZD_BLOCK="$block" \
+        ZD_STEP="$step" "$@"
 }
 
 # The crash in step.log, if there was one: nothing, "ours" (a frame of our plug-in is on the
