@@ -29,7 +29,9 @@ check "the written file carries the gain" \
       "abs(r['peaks']['output']['L'] - json.load(open('plain.json'))['peaks']['output']['L'] - r['loudness']['gain']['applied']) < 0.05" \
       matched.json matched.txt
 
-"$render" --target-loudness -6 --true-peak-limit -1.5 --report capped.json scene71.wav capped.wav > capped.txt || { echo "FAIL capped render"; exit 1; }
+# A capped gain misses the target: written, with exit status 3.
+"$render" --target-loudness -6 --true-peak-limit -1.5 --report capped.json scene71.wav capped.wav > capped.txt 2> /dev/null
+[ $? -eq 3 ] || { echo "FAIL capped render: exit status is not 3"; exit 1; }
 check "a true-peak limit caps the gain, said in one line" \
       "r['loudness']['gain']['cappedByTruePeak'] and r['loudness']['gain']['applied'] < r['loudness']['gain']['wanted'] \
        and max(r['loudness']['output']['truePeak'].values()) <= -1.5 + 0.05 and out.count('true-peak limit -1.5 dBTP') == 1" capped.json capped.txt

@@ -1,4 +1,5 @@
 #include "StreamingRender.h"
+#include "IntegerSamples.h"
 
 namespace
 {
@@ -57,11 +58,15 @@ bool StreamingRender::run (juce::AudioFormatReader& reader, juce::AudioFormatWri
 
         for (int channel = 0; channel < outputChannels; ++channel)
             outputBlock.copyFrom (channel, 0, block, channels.outputSlots[channel], start, count);
+        if (hooks.integerOutput != nullptr)
+            hooks.integerOutput->quantise (outputBlock, count);
         trackPeaks (outputBlock, count, outputPeaks);
         if (hooks.outputWritten)
             hooks.outputWritten (outputBlock, count);
 
-        if (writer != nullptr && ! writer->writeFromAudioSampleBuffer (outputBlock, 0, count))
+        const bool writtenAsIntegers = hooks.integerOutput != nullptr && writer != nullptr && ! writer->isFloatingPoint();
+        if (writer != nullptr
+            && ! (writtenAsIntegers ? hooks.integerOutput->write (*writer, outputBlock, count) : writer->writeFromAudioSampleBuffer (outputBlock, 0, count)))
         {
             error = "write error (disk full?)";
             return false;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class IntegerSamples;
+
 // Streams a whole file through a block processor that delays its output by a reported latency, and
 // writes an output aligned with the input: the first `latency` output samples are dropped and the
 // input is followed by silence until the tail is out. Memory stays at one block whatever the length.
@@ -24,6 +26,8 @@ public:
         std::function<void (juce::int64 done, juce::int64 total)> progress; // optional
         // Optional: each block of the file as read and of the output as written, in file channels.
         std::function<void (const juce::AudioBuffer<float>&, int numSamples)> inputRead, outputWritten;
+        // Optional: rounds the output to an integer file's steps before it is measured and written.
+        IntegerSamples* integerOutput = nullptr;
     };
 
     // Linear peaks per file channel, filled by run().

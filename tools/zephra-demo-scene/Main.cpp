@@ -12,9 +12,14 @@ int fail (const juce::String& reason)
 }
 
 constexpr const char* usage = "usage: zephra-demo-scene [--seconds S] [--rate HZ] [--channels 6|8] OUTPUT\n"
-                              "Writes a synthetic surround scene (24-bit; default 8 s, 48000 Hz, 7.1 in the order\n"
-                              "L,R,C,LFE,Ls,Rs,Lsr,Rsr): dialogue in C, music and ambience on L/R, the ambience\n"
-                              "10 ms late on Ls/Rs and 20 ms late on Lsr/Rsr, thumps on the LFE.\n";
+                              "Writes a synthetic surround scene (24-bit; default 8 s, 48000 Hz, 7.1): dialogue in C, music and\n"
+                              "ambience on L/R, the ambience 10 ms late on Ls/Rs (side) and 20 ms late on Lsr/Rsr (rear),\n"
+                              "thumps on the LFE. A WAV names its speakers: 5.1 L,R,C,LFE,Ls,Rs (mask 0x60F), 7.1\n"
+                              "L,R,C,LFE,Lsr,Rsr,Ls,Rs (mask 0x63F, the standard order: rears before sides).\n";
+
+// Where each stored channel comes from in the scene's L,R,C,LFE,Ls,Rs,Lsr,Rsr: a 7.1 WAV stores
+// its back (rear) pair before its side pair.
+constexpr int sevenOneStorage[] = { 0, 1, 2, 3, 6, 7, 4, 5 };
 } // namespace
 
 int main (int argc, char* argv[])
@@ -58,7 +63,11 @@ int main (int argc, char* argv[])
     for (auto remaining = static_cast<juce::int64> (seconds * rate); remaining > 0; remaining -= block.getNumSamples())
     {
         scene.render (block);
-        if (! writer.writer().writeFromAudioSampleBuffer (block, 0, static_cast<int> (std::min<juce::int64> (remaining, block.getNumSamples()))))
+        float* stored[8] {};
+        for (int position = 0; position < channels; ++position)
+            stored[position] = block.getWritePointer (channels == 8 ? sevenOneStorage[position] : position);
+        const juce::AudioBuffer<float> storedBlock (stored, channels, block.getNumSamples());
+        if (! writer.writer().writeFromAudioSampleBuffer (storedBlock, 0, static_cast<int> (std::min<juce::int64> (remaining, block.getNumSamples()))))
             return fail ("write error (disk full?)");
     }
     if (! writer.commit (error))

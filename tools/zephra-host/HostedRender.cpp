@@ -2,7 +2,9 @@
 #include "HostedPluginChecks.h"
 #include "PluginInFolder.h"
 #include "../common/AudioFileIO.h"
+#include "../common/SourceFileInfo.h"
 #include "../common/StreamingRender.h"
+#include "../common/WavChannelMask.h"
 
 #include <iostream>
 
@@ -86,6 +88,19 @@ int run (const juce::StringArray& arguments)
     if (fileChannels != 6 && fileChannels != 8)
         return fail ("input has " + juce::String (fileChannels) + " channels; 6 (5.1) or 8 (7.1) are needed");
 
+    // The plug-in's bus runs L, R, C, LFE, Ls, Rs (, Lsr, Rsr): each stored channel goes to the bus
+    // channel its mask names. Files without a mask, or with the 7.1 mask JUCE writes, are in bus order.
+    const auto mask = SourceFileInfo::read (input).channelMask.value_or (0);
+    auto busChannels = WavChannelMask::surroundTypes (mask, fileChannels);
+    if (mask == 0 || mask == WavChannelMask::sevenPointOneWide)
+    {
+        busChannels = juce::Array<int>();
+        for (int channel = 0; channel < fileChannels; ++channel)
+            busChannels->add (channel);
+    }
+    if (! busChannels.has_value())
+        return fail ("channel mask " + WavChannelMask::hex (mask) + " (" + WavChannelMask::describe (mask) + ") is not a 5.1 or 7.1 layout");
+
     auto plugin = found->createInstance (reader->sampleRate, blockSize, error);
     if (plugin == nullptr)
         return fail (error);
@@ -114,8 +129,7 @@ int run (const juce::StringArray& arguments)
 
     StreamingRender::Channels channels;
     channels.processorChannels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
-    for (int channel = 0; channel < fileChannels; ++channel)
-        channels.inputSlots.add (channel);
+    channels.inputSlots = *busChannels;
     channels.outputSlots.addArray ({ 0, 1 });
 
     StreamingRender streaming;

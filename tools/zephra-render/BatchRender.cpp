@@ -1,4 +1,5 @@
 #include "BatchRender.h"
+#include "../common/AudioFileIO.h"
 
 #include <atomic>
 #include <iostream>
@@ -21,12 +22,16 @@ RenderRequest requestFor (const RenderRequest& batch, const juce::File& input)
 
 int run (const RenderRequest& batch, const RenderFile& renderFile)
 {
+    // Checked before any audio is rendered, so a typo costs nothing.
     for (const auto& folder : { batch.outputFolder, batch.report })
-        if (folder != juce::File() && ! folder.createDirectory())
+    {
+        juce::String error;
+        if (folder != juce::File() && (! folder.createDirectory() || ! AudioFileIO::checkWritableFolder (folder, error)))
         {
-            std::cerr << "zephra-render: cannot create the folder " << folder.getFullPathName() << "\n";
-            return 1;
+            std::cerr << "zephra-render: " << (error.isEmpty() ? "cannot create the folder " + folder.getFullPathName() : error) << "\n";
+            return RenderResult::failed;
         }
+    }
 
     // Two inputs of the same name would write one output; the later ones are refused.
     std::map<juce::String, juce::String> firstForOutput;
@@ -39,7 +44,7 @@ int run (const RenderRequest& batch, const RenderFile& renderFile)
     }
 
     std::mutex printing;
-    std::atomic<int> next { 0 }, failures { 0 };
+    std::atomic<int> next { 0 }, failures { 0 }, deviations { 0 };
     const auto worker = [&]
     {
         for (int index = next++; index < batch.batchInputs.size(); index = next++)
@@ -47,16 +52,17 @@ int run (const RenderRequest& batch, const RenderFile& renderFile)
             const auto request = requestFor (batch, batch.batchInputs[index]);
             juce::StringArray notes;
             const auto collect = [&notes] (const juce::String& line) { notes.add (line); };
-            auto error = clashes[index];
-            if (error.isEmpty())
-                error = renderFile (request, { [] (const juce::String&) {}, collect, collect });
+            const auto warn = [&notes] (const juce::String& line) { notes.add ("warning: " + line); };
+            const auto result = clashes[index].isNotEmpty() ? RenderResult::failure (clashes[index])
+                                                            : renderFile (request, { [] (const juce::String&) {}, collect, collect, warn });
 
             const auto name = request.input.getFullPathName();
-            const auto line = error.isEmpty() ? "ok   " + name + " -> " + request.output.getFullPathName()
-                                                    + (notes.isEmpty() ? juce::String() : "; " + notes.joinIntoString ("; "))
-                                              : "FAIL " + name + ": " + error;
-            if (error.isNotEmpty())
-                ++failures;
+            const bool failed = result.status != RenderResult::done && result.status != RenderResult::deviated;
+            const auto line = ! failed ? "ok   " + name + " -> " + request.output.getFullPathName()
+                                             + (notes.isEmpty() ? juce::String() : "; " + notes.joinIntoString ("; "))
+                                       : "FAIL " + name + ": " + result.reason;
+            failures += failed ? 1 : 0;
+            deviations += result.status == RenderResult::deviated ? 1 : 0;
             const std::lock_guard<std::mutex> lock (printing);
             std::cout << line << std::endl;
         }
@@ -70,6 +76,6 @@ int run (const RenderRequest& batch, const RenderFile& renderFile)
     worker();
     for (auto& thread : threads)
         thread.join();
-    return failures > 0 ? 1 : 0;
+    return failures > 0 ? RenderResult::failed : deviations > 0 ? RenderResult::deviated : RenderResult::done;
 }
 } // namespace BatchRender

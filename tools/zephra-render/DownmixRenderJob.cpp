@@ -1,4 +1,5 @@
 #include "DownmixRenderJob.h"
+#include "../common/WavChannelMask.h"
 #include "dsp/downmix/DownmixScales.h"
 #include "dsp/downmix/DownmixVocabulary.h"
 #include "framework/processor/TsJuceChannelUser.h"
@@ -16,9 +17,11 @@ constexpr int monitorSrdDwnIndex = 33;
 constexpr int firstDelayIndex = 35; // Ls, Rs, Lsr, Rsr
 constexpr int seekDelayIndex = 9110;
 
-// Standard WAV order: L, R, C, LFE, Ls, Rs (+ Lsr, Rsr).
+// Files without a channel mask: L, R, C, LFE, Ls, Rs (+ Lsr, Rsr).
 constexpr int standardSixChannelOrder = 1;  // "ITU"
 constexpr int standardEightChannelOrder = 4; // "DTS2"
+// What this tool writes and what a 7.1 WAV's mask (0x63F) names: the rears before the sides.
+constexpr int wavEightChannelOrder = 9; // "NM"
 
 // The seek analyses one window at a time on its own thread and drops windows that arrive while it is
 // busy; offline we hand them over at a pace it can follow. 64 windows cover its final decision (50).
@@ -33,7 +36,7 @@ void writeQuietly (ZephraDownmixProcessor& processor, int index, float value)
 }
 } // namespace
 
-bool DownmixRenderJob::configure (int channels, double rate, juce::String& error)
+bool DownmixRenderJob::configure (int channels, double rate, std::optional<std::uint32_t> channelMask, juce::String& error)
 {
     fileChannels = channels;
     sampleRate = rate;
@@ -43,12 +46,16 @@ bool DownmixRenderJob::configure (int channels, double rate, juce::String& error
         return false;
     }
 
-    const int standardOrder = fileChannels == 6 ? standardSixChannelOrder : standardEightChannelOrder;
-    routingOrder = standardOrder;
+    routingOrder = fileChannels == 6 ? standardSixChannelOrder : standardEightChannelOrder;
+    routingSource = "default";
+    juce::String maskRefusal, maskNote;
+    if (channelMask.has_value() && *channelMask != 0)
+        routingFromMask (*channelMask, maskRefusal, maskNote);
+
     const auto takeRouting = [&] (int code, const juce::String& label)
     {
         if (code == DownmixVocabulary::autoRouting)
-            return true; // the file's own (standard) order
+            return true; // the file's own order
         const bool fits = fileChannels == 6 ? TsJuceChannelUser::isSixChannelOrder (code) : TsJuceChannelUser::isEightChannelOrder (code);
         if (! fits)
         {
@@ -56,6 +63,9 @@ bool DownmixRenderJob::configure (int channels, double rate, juce::String& error
                                                                      : "routing " + label + " is not an order for " + juce::String (fileChannels) + " channels";
             return false;
         }
+        if (channelMask.has_value() && *channelMask != 0 && maskOrder != code)
+            warnings.add ("routing " + label + " overrides the file's channel mask " + WavChannelMask::hex (*channelMask) + " ("
+                          + WavChannelMask::describe (*channelMask) + ")");
         routingOrder = code;
         return true;
     };
@@ -69,6 +79,7 @@ bool DownmixRenderJob::configure (int channels, double rate, juce::String& error
         if (! DownmixParameterParser::parseAssignment ("Routing=" + request.routingName, false, routing, error)
             || ! takeRouting (TsSelector::fromValue (routing.value), request.routingName))
             return false;
+        routingSource = "option";
     }
 
     for (const auto& assignment : request.assignments)
@@ -82,11 +93,56 @@ bool DownmixRenderJob::configure (int channels, double rate, juce::String& error
         {
             if (! takeRouting (TsSelector::fromValue (setting.value), assignment.fromFirstOccurrenceOf ("=", false, false)))
                 return false;
+            routingSource = "option";
             continue;
         }
         settings.add (setting);
     }
+
+    if (routingSource != "option")
+    {
+        if (maskRefusal.isNotEmpty())
+        {
+            error = maskRefusal;
+            return false;
+        }
+        if (maskNote.isNotEmpty())
+            warnings.add (maskNote);
+    }
     return true;
+}
+
+void DownmixRenderJob::routingFromMask (std::uint32_t mask, juce::String& refusal, juce::String& note)
+{
+    const auto speakers = WavChannelMask::hex (mask) + " (" + WavChannelMask::describe (mask) + ")";
+    if (fileChannels == 8 && mask == WavChannelMask::sevenPointOneWide)
+    {
+        // Front-of-centre speakers cannot be folded as such; JUCE-based tools, earlier versions of this
+        // one among them, put this mask on L,R,C,LFE,Ls,Rs,Lsr,Rsr.
+        note = "channel mask " + speakers + " read as L,R,C,LFE,Ls,Rs,Lsr,Rsr, the order JUCE-based tools write under it; "
+               "give --routing if it is not";
+        maskOrder = standardEightChannelOrder;
+    }
+    else if (const auto types = WavChannelMask::surroundTypes (mask, fileChannels); types.has_value())
+    {
+        // A mask lists its speakers in the order the file stores them.
+        const int order = fileChannels == 6 ? standardSixChannelOrder : wavEightChannelOrder;
+        bool matches = true;
+        for (int position = 0; position < fileChannels; ++position)
+            matches = matches && TsJuceChannelUser::getChannelType (order, position) == (*types)[position];
+        if (matches)
+            maskOrder = order;
+    }
+
+    if (! maskOrder.has_value())
+    {
+        refusal = "channel mask " + speakers + " is not a 5.1 or 7.1 layout that can be folded (" + juce::String (fileChannels)
+                + " channels); give --routing to read the file in another order";
+        return;
+    }
+    routingOrder = *maskOrder;
+    routingSource = "mask";
+    maskText = WavChannelMask::hex (mask);
 }
 
 bool DownmixRenderJob::readPreset (juce::String& error)
@@ -162,7 +218,7 @@ StreamingRender::Channels DownmixRenderJob::channelsFor (ZephraDownmixProcessor&
 
     if (writesSurround())
         for (int position = 0; position < fileChannels; ++position)
-            channels.outputSlots.add (TsJuceChannelUser::getChannelType (routingOrder, position));
+            channels.outputSlots.add (TsJuceChannelUser::getChannelType (outputOrder(), position));
     else
         channels.outputSlots.addArray ({ 0, 1 });
     return channels;
@@ -281,6 +337,11 @@ bool DownmixRenderJob::renderPass (juce::AudioFormatReader& reader, juce::AudioF
             block.applyGain (gain);
     };
     hooks.latency = [&] { return processor->getLatencySamples(); };
+    if (writer != nullptr && ! request.floatOutput)
+    {
+        integerOutput = IntegerSamples();
+        hooks.integerOutput = &integerOutput;
+    }
     if (measure != nullptr)
         measure->attach (hooks, measureInput);
 
@@ -314,7 +375,25 @@ LoudnessPass::Side DownmixRenderJob::inputSide() const
 
 LoudnessPass::Side DownmixRenderJob::outputSide() const
 {
-    return writesSurround() ? inputSide() : LoudnessPass::Side { { 0, 1 }, { "L", "R" } };
+    LoudnessPass::Side side;
+    for (int channel = 0; channel < getOutputChannels(); ++channel)
+    {
+        side.channelTypes.push_back (writesSurround() ? TsJuceChannelUser::getChannelType (outputOrder(), channel) : channel);
+        side.channelNames.add (outputChannelName (channel));
+    }
+    return side;
+}
+
+int DownmixRenderJob::outputOrder() const
+{
+    return fileChannels == 6 ? standardSixChannelOrder : wavEightChannelOrder;
+}
+
+juce::String DownmixRenderJob::outputChannelName (int channel) const
+{
+    if (! writesSurround())
+        return channel == 0 ? "L" : "R";
+    return TsJuceChannelUser::getChannelName (outputOrder(), channel);
 }
 
 juce::String DownmixRenderJob::fileChannelName (int position) const
@@ -324,7 +403,20 @@ juce::String DownmixRenderJob::fileChannelName (int position) const
 
 juce::String DownmixRenderJob::describeRouting() const
 {
-    return "routing: " + DownmixVocabulary::routingDescription (routingOrder);
+    const auto source = routingSource == "mask"     ? "from the file's channel mask " + maskText
+                        : routingSource == "option" ? juce::String ("as asked")
+                                                    : juce::String ("the standard order of a file without a channel mask");
+    return "routing: " + DownmixVocabulary::routingDescription (routingOrder) + " (" + source + ")";
+}
+
+juce::StringPairArray DownmixRenderJob::nonDefaultSettings() const
+{
+    const auto processor = makeProcessor();
+    juce::StringPairArray changed;
+    for (const auto& definition : DownmixParameters::all())
+        if (definition.index < processor->getNumHostParameters() && processor->getParameterValue (definition.index) != definition.defaultValue)
+            changed.set (definition.key, processor->getParameterText (definition.index));
+    return changed;
 }
 
 juce::String DownmixRenderJob::describePeaks() const
@@ -337,8 +429,6 @@ juce::String DownmixRenderJob::describePeaks() const
         return parts.joinIntoString (", ");
     };
     const auto fileChannel = [this] (int position) { return fileChannelName (position); };
-    const auto stereoName = [] (int channel) { return channel == 0 ? "L" : "R"; };
-
-    const auto outputPeaks = writesSurround() ? list (streaming.outputPeaks, fileChannel) : list (streaming.outputPeaks, stereoName);
-    return "input peak:  " + list (streaming.inputPeaks, fileChannel) + "\noutput peak: " + outputPeaks;
+    const auto outputChannel = [this] (int channel) { return outputChannelName (channel); };
+    return "input peak:  " + list (streaming.inputPeaks, fileChannel) + "\noutput peak: " + list (streaming.outputPeaks, outputChannel);
 }

@@ -2,60 +2,96 @@
 #include "DownmixRenderJob.h"
 #include "RenderReport.h"
 #include "../common/AudioFileIO.h"
+#include "../common/IntegerSamples.h"
+#include "../common/SourceFileInfo.h"
 
 #include <iostream>
 
 namespace
 {
-int refuse (const juce::String& reason)
+int refuse (const juce::String& reason, int status)
 {
     std::cerr << "zephra-render: " << reason << "\n";
-    return 1;
+    return status;
 }
 
-// One file, start to end. Returns the reason it failed, or nothing.
-juce::String renderFile (const RenderRequest& request, const RenderOutput& say)
+juce::String outputName (const RenderRequest& request)
 {
-    if (AudioFileIO::isSameFile (request.input, request.output))
-        return "output is the input file: " + request.output.getFullPathName();
+    return request.outputToPipe ? juce::String ("standard output") : request.output.getFullPathName();
+}
+
+// A 24-bit output that clips is refused unless the user allowed it; then it is a deviation.
+RenderResult judgeClipping (const RenderRequest& request, const IntegerSamples& written, const RenderOutput& say)
+{
+    if (written.clippedSamples() == 0)
+        return {};
+    const auto what = juce::String (written.clippedSamples()) + " samples beyond full scale (peak "
+                      + juce::String (juce::Decibels::gainToDecibels (written.peakBeforeClipping(), -1000.0f), 2) + " dBFS) clip in a 24-bit file";
+    if (! request.allowClipping)
+        return RenderResult::failure (what + "; nothing written: lower the level (--true-peak-limit with --match-loudness or "
+                                             "--target-loudness, or output trims such as TrimOP0=-1dB TrimOP1=-1dB), write --float, or give --allow-clipping");
+    say.warning (what + " (written, as --allow-clipping asks)");
+    return { RenderResult::deviated, {} };
+}
+
+// Folds one file, start to end.
+RenderResult renderFile (const RenderRequest& request, const RenderOutput& say)
+{
+    if (! request.inputFromPipe && ! request.outputToPipe && AudioFileIO::isSameFile (request.input, request.output))
+        return RenderResult::failure ("output is the input file: " + request.output.getFullPathName());
     // A mistyped name must not turn an audio file into a preset.
     if (request.savedPreset != juce::File() && ! request.savedPreset.hasFileExtension (TsPresetFile::extension))
-        return "a preset file name ends in .nap: " + request.savedPreset.getFullPathName();
+        return RenderResult::failure ("a preset file name ends in .nap: " + request.savedPreset.getFullPathName());
+    juce::String error;
+    if (request.report != juce::File() && ! AudioFileIO::checkWritableFolder (request.report.getParentDirectory(), error))
+        return RenderResult::failure ("cannot write the report: " + error);
+
+    AudioFileIO::SpooledInput spooled;
+    if (request.inputFromPipe && ! spooled.spool (error))
+        return RenderResult::failure (error);
+    const auto input = request.inputFromPipe ? spooled.getFile() : request.input;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    juce::String error;
-    const auto reader = AudioFileIO::openReader (formats, request.input, error);
+    const auto reader = AudioFileIO::openReader (formats, input, error);
     if (reader == nullptr)
-        return error;
+        return RenderResult::failure (request.inputFromPipe ? error.upToLastOccurrenceOf (": ", false, false) + " (standard input)" : error);
+    const auto source = SourceFileInfo::read (input);
 
     DownmixRenderJob job (request);
-    if (! job.configure (static_cast<int> (reader->numChannels), reader->sampleRate, error))
-        return error;
+    if (! job.configure (static_cast<int> (reader->numChannels), reader->sampleRate, source.channelMask, error))
+        return RenderResult::failure (error);
 
     AudioFileIO::AtomicWriter writer;
-    if (! writer.open (request.output, { reader->sampleRate, job.getOutputChannels(), request.floatOutput }, error))
-        return error;
+    if (! writer.open (request.output, request.outputToPipe,
+                       { reader->sampleRate, job.getOutputChannels(), request.floatOutput, 0, source.bext, source.ixml }, error))
+        return RenderResult::failure (error);
 
     say.detail (job.describeRouting());
+    for (const auto& warning : job.getWarnings())
+        say.warning (warning);
     if (request.seekDelay)
         say.note (job.seekDelays (*reader));
     if (request.savedPreset != juce::File())
     {
         if (! job.savePreset (request.savedPreset, error))
-            return error;
+            return RenderResult::failure (error);
         say.detail ("saved preset " + request.savedPreset.getFullPathName());
     }
 
     try
     {
-        if (! job.render (*reader, writer.writer(), say.note, error) || ! writer.commit (error))
-            return error;
+        if (! job.render (*reader, writer.writer(), say.note, error))
+            return RenderResult::failure (error);
     }
     catch (const std::exception& failure)
     {
-        return failure.what();
+        return RenderResult::failure (failure.what());
     }
+
+    auto result = judgeClipping (request, job.getIntegerSamples(), say);
+    if (result.status == RenderResult::failed || ! writer.commit (error))
+        return result.status == RenderResult::failed ? result : RenderResult::failure (error);
 
     say.detail (job.describePeaks());
     if (const auto& loudness = job.getLoudness(); loudness.has_value())
@@ -64,22 +100,30 @@ juce::String renderFile (const RenderRequest& request, const RenderOutput& say)
             for (const auto& line : loudness->describe())
                 say.detail (line);
         say.summary ("output " + loudnessText (loudness->output.integrated) + " LUFS, delta " + loudnessText (loudness->delta(), true) + " LU");
+        if (const auto missed = loudness->describeMissedTarget(); missed.isNotEmpty())
+        {
+            say.warning (missed);
+            result.status = RenderResult::deviated;
+        }
     }
     if (request.report != juce::File())
     {
         if (! RenderReport::write (request.report, RenderReport::build (request, job), error))
-            return error;
+            return RenderResult::failure (error);
         say.detail ("wrote report " + request.report.getFullPathName());
     }
-    say.detail ("wrote " + request.output.getFullPathName());
-    return {};
+    say.detail ("wrote " + outputName (request));
+    return result;
 }
 
 int renderOne (const RenderRequest& request)
 {
-    const auto print = [] (const juce::String& line) { std::cout << line << std::endl; };
-    const auto error = renderFile (request, { print, print, [] (const juce::String&) {} });
-    return error.isEmpty() ? 0 : refuse (error);
+    // With the audio on standard output, every message goes to standard error.
+    auto& messages = request.outputToPipe ? std::cerr : std::cout;
+    const auto print = [&messages] (const juce::String& line) { messages << line << std::endl; };
+    const auto warn = [] (const juce::String& line) { std::cerr << "zephra-render: warning: " << line << std::endl; };
+    const auto result = renderFile (request, { print, print, [] (const juce::String&) {}, warn });
+    return result.status == RenderResult::failed ? refuse (result.reason, result.status) : result.status;
 }
 } // namespace
 
@@ -92,7 +136,12 @@ int main (int argc, char* argv[])
     RenderRequest request;
     juce::String error;
     if (! RenderCommandLine::parse (arguments, request, error))
-        return refuse (error);
+        return refuse (error, RenderResult::usageError);
+    if (request.versionWanted)
+    {
+        std::cout << "zephra-render " << RenderCommandLine::version() << "\n";
+        return 0;
+    }
     if (request.helpWanted || request.parameterListWanted)
     {
         std::cout << (request.helpWanted ? RenderCommandLine::usage() : RenderCommandLine::parameterList());

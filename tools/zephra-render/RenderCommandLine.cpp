@@ -1,4 +1,5 @@
 #include "RenderCommandLine.h"
+#include "../common/AudioFileIO.h"
 #include "dsp/downmix/DownmixChoices.h"
 #include "dsp/downmix/DownmixParameterParser.h"
 #include "dsp/downmix/DownmixParameterText.h"
@@ -53,8 +54,10 @@ bool takeOperands (const juce::StringArray& operands, RenderRequest& request, ju
             error = "expected INPUT and OUTPUT files (see --help)";
             return false;
         }
-        request.input = here.getChildFile (operands[0]);
-        request.output = here.getChildFile (operands[1]);
+        request.inputFromPipe = AudioFileIO::isStandardStream (operands[0]);
+        request.outputToPipe = AudioFileIO::isStandardStream (operands[1]);
+        request.input = request.inputFromPipe ? juce::File() : here.getChildFile (operands[0]);
+        request.output = request.outputToPipe ? juce::File() : here.getChildFile (operands[1]);
         for (int i = 2; i < operands.size(); ++i)
             request.assignments.add (operands[i]);
         return true;
@@ -64,6 +67,11 @@ bool takeOperands (const juce::StringArray& operands, RenderRequest& request, ju
     {
         if (isAssignment (operand))
             request.assignments.add (operand);
+        else if (AudioFileIO::isStandardStream (operand))
+        {
+            error = "with --output-dir, every INPUT is a file: '-' (standard input) goes with one INPUT and OUTPUT";
+            return false;
+        }
         else
             request.batchInputs.add (here.getChildFile (operand));
     }
@@ -102,7 +110,7 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        const bool isOption = ! optionsEnded && (argument.startsWith ("--") || argument == "-j");
+        const bool isOption = ! optionsEnded && (argument.startsWith ("--") || argument == "-j" || argument == "-h");
         const auto optionValue = [&] (juce::String& value)
         {
             if (i + 1 >= arguments.size())
@@ -123,8 +131,12 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
         juce::String value;
         if (argument == "--")
             optionsEnded = true;
-        else if (argument == "--help")
+        else if (argument == "--help" || argument == "-h")
             request.helpWanted = true;
+        else if (argument == "--version")
+            request.versionWanted = true;
+        else if (argument == "--allow-clipping")
+            request.allowClipping = true;
         else if (argument == "--list-parameters")
             request.parameterListWanted = true;
         else if (argument == "--seek-delay")
@@ -147,7 +159,15 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
                 error = argument + " takes a number (" + (argument == "--true-peak-limit" ? "dBTP" : "LUFS") + "), not '" + value + "'";
                 return false;
             }
-            if (argument == "--target-loudness")
+            const bool target = argument == "--target-loudness";
+            const double lowest = target ? lowestTarget : lowestTruePeakLimit, highest = target ? highestTarget : highestTruePeakLimit;
+            if (number < lowest || number > highest)
+            {
+                error = argument + " takes " + juce::String (lowest, 0) + " to " + juce::String (highest, 0) + (target ? " LUFS" : " dBTP")
+                      + ", not " + value;
+                return false;
+            }
+            if (target)
                 request.targetLoudness = number;
             else
             {
@@ -202,7 +222,7 @@ bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::St
         }
     }
 
-    if (request.helpWanted || request.parameterListWanted)
+    if (request.helpWanted || request.parameterListWanted || request.versionWanted)
         return true;
 
     return checkCombinations (request, truePeakLimitGiven, jobsGiven, error) && takeOperands (operands, request, error);
@@ -216,47 +236,67 @@ juce::String monitorName (RenderRequest::Monitor monitor)
     return {};
 }
 
+juce::String version()
+{
+    return JucePlugin_VersionString;
+}
+
 juce::String usage()
 {
     return "usage: zephra-render [options] INPUT OUTPUT [Key=value ...]\n"
-           "Folds a 5.1 (6-channel) or 7.1 (8-channel) WAV, AIFF or FLAC file to stereo through the Zephra Downmix\n"
+           "Folds a 5.1 (6-channel) or 7.1 (8-channel) WAV, RF64, AIFF or FLAC file to stereo through the Zephra Downmix\n"
            "processor. The output has the input's rate and length and is aligned with it (latency removed).\n"
+           "INPUT - reads a WAV stream from standard input; OUTPUT - writes a WAV to standard output (the messages\n"
+           "then go to standard error). The input type is told by its content, the output type by its extension.\n"
            "\n"
            "options:\n"
            "  --routing NAME   channel order of the input (name or index): Film, ITU, DTS (6 channels), DTS1, DTS2,\n"
-           "                   Dolby1, Dolby2, SDDS1, SDDS2, NM (8 channels); default ITU (L,R,C,LFE,Ls,Rs) and DTS2\n"
-           "                   (L,R,C,LFE,Ls,Rs,Lsr,Rsr), the order of standard WAV files\n"
+           "                   Dolby1, Dolby2, SDDS1, SDDS2, NM (8 channels). Without it a WAV or FLAC file's channel\n"
+           "                   mask decides (0x3F or 0x60F: ITU; 0x63F: NM, rears before sides; other layouts are\n"
+           "                   refused); files without a mask are read as ITU (L,R,C,LFE,Ls,Rs) or DTS2\n"
+           "                   (L,R,C,LFE,Ls,Rs,Lsr,Rsr). Given against the mask, --routing wins with a warning\n"
            "  --seek-delay     measure the surround delays first and apply them (printed)\n"
-           "  --float          write 32-bit float samples (default 24-bit)\n"
+           "  --float          write 32-bit float samples (default 24-bit integer, rounded to the nearest step, no dither)\n"
+           "  --allow-clipping write a 24-bit output even where it clips (a warning and exit status 3); without it such\n"
+           "                   an output is refused and nothing is written\n"
            "  --normalised     Key=value values are normalised 0..1 instead of natural units\n"
-           "  --monitor FEED   output-downmix (default), output-surround, input-downmix, input-surround;\n"
-           "                   the surround feeds are written with the input's channels, in its order\n"
+           "  --monitor FEED   output-downmix (default), output-surround, input-downmix, input-surround; the surround\n"
+           "                   feeds are written as L,R,C,LFE,Ls,Rs (5.1) or L,R,C,LFE,Lsr,Rsr,Ls,Rs (7.1), the order\n"
+           "                   their WAV channel mask (0x60F, 0x63F) names\n"
            "  --preset FILE    start from a Zephra Downmix preset (.nap); Key=value settings override it\n"
            "  --save-preset FILE  write the settings of this render as a preset (.nap)\n"
-           "  --list-parameters  every Key with its default and the values it takes\n"
-           "  --help           this text\n"
+           "  --list-parameters  every Key with its default, the values it takes and what it does\n"
+           "  --version        the tool's version\n"
+           "  -h, --help       this text\n"
            "\n"
-           "loudness (ITU-R BS.1770-4 / EBU R 128, measured by libebur128; true peak 4x oversampled):\n"
+           "loudness (ITU-R BS.1770-4 / EBU R 128; integrated loudness, loudness range (EBU Tech 3342) and momentary\n"
+           "and short-term loudness by libebur128; true peak by our own meter, 4x oversampled below 96 kHz, 2x below\n"
+           "192 kHz, none above):\n"
            "  --loudness       print integrated loudness, loudness range, maximum momentary and short-term loudness\n"
            "                   and true peak per channel of input and output, their delta and the output's\n"
-           "                   phase correlation\n"
+           "                   phase correlation; the output's figures are those of the written file\n"
            "  --report FILE    write those figures, the settings, the delays found and the peaks as JSON\n"
            "  --match-loudness give the output the input's integrated loudness\n"
-           "  --target-loudness LUFS  give the output this integrated loudness\n"
+           "  --target-loudness LUFS  give the output this integrated loudness (-60 to 0)\n"
            "  --true-peak-limit dBTP  with either: the gain never lifts the output's true peak above this\n"
-           "                   (default -1); a lower gain is applied and said so, nothing is limited\n"
+           "                   (-20 to 0, default -1); a lower gain is applied, nothing is limited, and the missed\n"
+           "                   target is a warning with exit status 3\n"
            "\n"
            "batch: zephra-render [options] --output-dir DIR INPUT... [Key=value ...]\n"
            "  --output-dir DIR each INPUT is written to DIR under its own file name; one line per file\n"
            "  -j N, --jobs N   files rendered at once (default: one per core)\n"
            "  --report FOLDER  in a batch, one report per input: FOLDER/<input file name>.json\n"
-           "  The exit status is 1 when any file failed; the others are still written.\n"
            "\n"
            "Key=value sets a parameter by its key, in the units its readout shows: TrimMSC=-3dB,\n"
            "LRsFilterCutoff=1.5kHz, LsDelay=10ms, PanLeft=50%, LFEEnable=On, LFECoeff=-inf dB; a choice by its\n"
            "name or its index: Algorithm=\"Spectral 8192\" or Algorithm=2, NodeFunction=Mute, BassSource=1.\n"
            "Output type follows its extension: .wav, .aif/.aiff or .flac. Progress is shown on a terminal.\n"
-           "An input that holds fewer frames than its header declares (a copy cut short) is refused.\n";
+           "An input that holds fewer frames than its header declares (a copy cut short) is refused.\n"
+           "A WAV output keeps the input's Broadcast WAV (bext) and iXML chunks.\n"
+           "\n"
+           "exit status: 0 done as asked; 1 a file could not be read or written (or would clip; nothing written);\n"
+           "2 usage error; 3 written with a deviation to look at (loudness target missed, clipping allowed).\n"
+           "In a batch: the worst of its files.\n";
 }
 
 juce::String parameterList()

@@ -10,6 +10,7 @@ struct RenderRequest
     enum class Monitor { inputDownmix, inputSurround, outputSurround, outputDownmix };
 
     juce::File input, output;
+    bool inputFromPipe = false, outputToPipe = false; // "-": standard input or output
     juce::Array<juce::File> batchInputs; // with outputFolder: every input, each written into that folder
     juce::File outputFolder;
     juce::File report;              // JSON; a folder of one report per input in a batch
@@ -21,6 +22,8 @@ struct RenderRequest
     Monitor monitor = Monitor::outputDownmix;
     bool seekDelay = false;
     bool floatOutput = false;
+    bool allowClipping = false;     // an integer output that clips is written (with a warning) instead of refused
+    bool versionWanted = false;
     bool normalised = false;
     bool helpWanted = false;
     bool parameterListWanted = false;
@@ -38,11 +41,15 @@ struct RenderRequest
 
 namespace RenderCommandLine
 {
+// Loudness targets the tool takes, LUFS, and true-peak limits, dBTP.
+constexpr double lowestTarget = -60.0, highestTarget = 0.0, lowestTruePeakLimit = -20.0, highestTruePeakLimit = 0.0;
+
 // False with a one-line reason for an unknown option, a missing operand, a missing or malformed
 // option value, or options that do not go together.
 bool parse (const juce::StringArray& arguments, RenderRequest& request, juce::String& error);
 
 juce::String usage();
+juce::String version();
 
 // "output-downmix" and the like, as --monitor takes them.
 juce::String monitorName (RenderRequest::Monitor monitor);

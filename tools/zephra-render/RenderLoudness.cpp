@@ -132,3 +132,13 @@ LoudnessFigures LoudnessPass::figuresOf (const LoudnessMeter& meter, const juce:
         figures.truePeaks.add (meter.truePeak (channel));
     return figures;
 }
+
+juce::String RenderLoudness::describeMissedTarget() const
+{
+    if (! gain.has_value() || ! gain->cappedByTruePeak)
+        return {};
+    const double shortfall = gain->wanted - gain->applied;
+    return "loudness target missed by " + loudnessText (shortfall) + " LU: the output is " + loudnessText (output.integrated) + " LUFS for "
+           + loudnessText (output.integrated + shortfall) + " LUFS asked, as the true-peak limit " + loudnessText (truePeakLimit)
+           + " dBTP capped the gain";
+}

@@ -39,6 +39,8 @@ struct RenderLoudness
 
     double delta() const { return output.integrated - input.integrated; }
     juce::StringArray describe() const;
+    // One line when the true-peak limit kept the gain from reaching the loudness asked for; else empty.
+    juce::String describeMissedTarget() const;
     juce::var toJson() const;
 };
 

@@ -1,4 +1,5 @@
 #include "RenderReport.h"
+#include "dsp/downmix/DownmixVocabulary.h"
 #include "framework/processor/TsSafeFiles.h"
 
 #include <cmath>
@@ -23,7 +24,8 @@ juce::var peakObject (const juce::Array<float>& peaks, const std::function<juce:
 juce::var settingsObject (const RenderRequest& request, const DownmixRenderJob& job)
 {
     auto settings = std::make_unique<Object>();
-    settings->setProperty ("routing", job.describeRouting().fromFirstOccurrenceOf ("routing: ", false, false));
+    settings->setProperty ("routing", DownmixVocabulary::routingDescription (job.getRoutingOrder()));
+    settings->setProperty ("routingSource", job.getRoutingSource());
     settings->setProperty ("monitor", RenderCommandLine::monitorName (request.monitor));
     settings->setProperty ("seekDelay", request.seekDelay);
     settings->setProperty ("floatOutput", request.floatOutput);
@@ -36,6 +38,12 @@ juce::var settingsObject (const RenderRequest& request, const DownmixRenderJob& 
     settings->setProperty ("matchLoudness", request.matchLoudness);
     settings->setProperty ("targetLoudness", request.targetLoudness.has_value() ? juce::var (*request.targetLoudness) : juce::var());
     settings->setProperty ("truePeakLimit", request.changesLoudness() ? juce::var (request.truePeakLimit) : juce::var());
+    settings->setProperty ("allowClipping", request.allowClipping);
+    auto changed = std::make_unique<Object>();
+    const auto nonDefault = job.nonDefaultSettings();
+    for (const auto& key : nonDefault.getAllKeys())
+        changed->setProperty (key, nonDefault[key]);
+    settings->setProperty ("nonDefault", changed.release());
     return settings.release();
 }
 } // namespace
@@ -44,9 +52,11 @@ juce::var build (const RenderRequest& request, const DownmixRenderJob& job)
 {
     auto report = std::make_unique<Object>();
     report->setProperty ("schema", "zephra-render-report");
-    report->setProperty ("version", 1);
-    report->setProperty ("input", request.input.getFullPathName());
-    report->setProperty ("output", request.output.getFullPathName());
+    report->setProperty ("version", 2);
+    report->setProperty ("tool", "zephra-render " + RenderCommandLine::version());
+    report->setProperty ("time", juce::Time::getCurrentTime().toISO8601 (true));
+    report->setProperty ("input", request.inputFromPipe ? juce::String ("-") : request.input.getFullPathName());
+    report->setProperty ("output", request.outputToPipe ? juce::String ("-") : request.output.getFullPathName());
     report->setProperty ("settings", settingsObject (request, job));
 
     juce::Array<juce::var> delays;
@@ -60,11 +70,16 @@ juce::var build (const RenderRequest& request, const DownmixRenderJob& job)
     report->setProperty ("delays", delays);
 
     const auto fileChannel = [&job] (int position) { return job.fileChannelName (position); };
-    const auto outputChannel = [&] (int channel) { return job.getOutputChannels() == 2 ? juce::String (channel == 0 ? "L" : "R") : fileChannel (channel); };
+    const auto outputChannel = [&job] (int channel) { return job.outputChannelName (channel); };
     auto peaks = std::make_unique<Object>();
     peaks->setProperty ("input", peakObject (job.getStreaming().inputPeaks, fileChannel));
     peaks->setProperty ("output", peakObject (job.getStreaming().outputPeaks, outputChannel));
     report->setProperty ("peaks", peaks.release());
+
+    auto written = std::make_unique<Object>();
+    written->setProperty ("sampleFormat", request.floatOutput ? "32-bit float" : "24-bit integer");
+    written->setProperty ("clippedSamples", request.floatOutput ? juce::var() : juce::var (job.getIntegerSamples().clippedSamples()));
+    report->setProperty ("written", written.release());
 
     report->setProperty ("loudness", job.getLoudness().has_value() ? job.getLoudness()->toJson() : juce::var());
     return report.release();
