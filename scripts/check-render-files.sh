@@ -4,7 +4,7 @@
 # file must hold; the fixtures come from render-fixtures.py, which shares no code with the tool.
 #   check-render-files.sh ZEPHRA_RENDER ZEPHRA_DEMO_SCENE WORK_DIR
 set -uo pipefail
-render=$1 demo=$2 work=$3
+render=$(realpath "$1") demo=$(realpath "$2") work=$3
 fixtures="$(cd "$(dirname "$0")" && pwd)/render-fixtures.py"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 fixture() { python3 "$fixtures" "$@"; }
@@ -64,6 +64,9 @@ cat streamed.wav | "$render" - - > piped-stereo.wav 2> err.txt
 status=$?
 check "pipe in and out equals a file render" '[ $status -eq 0 ] && cmp -s piped-stereo.wav plain-stereo.wav' \
     "status $status, $(fixture frames piped-stereo.wav) frames: $(cat err.txt)"
+fixture make plain.bw64 --mask 63F --seconds 0.5 --bw64
+run plain.bw64 bw64-stereo.wav
+check "BW64 input read, by content, like its WAV twin" '[ $status -eq 0 ] && cmp -s bw64-stereo.wav plain-stereo.wav' "status $status: $(cat err.txt)"
 cp plain.wav plain.data
 run plain.data named-by-content.wav
 check "input type told by content" '[ $status -eq 0 ]' "status $status: $(cat err.txt)"

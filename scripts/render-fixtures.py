@@ -2,9 +2,10 @@
 """Small WAV files for the render checks, written and read without the project's own code.
 
   make OUT --mask HEX [--channels N] [--rate HZ] [--seconds S] [--level DBFS] [--bext-time-reference N]
-       [--bext-description TEXT] [--ixml TEXT] [--streamed]
+       [--bext-description TEXT] [--ixml TEXT] [--streamed] [--bw64]
       Each channel holds a tone that names its speaker (see TONES); --streamed writes the sizes a
-      pipe writer leaves (0xFFFFFFFF); --mask 0 writes a plain PCM header.
+      pipe writer leaves (0xFFFFFFFF); --bw64 a BW64 header with its ds64 chunk; --mask 0 writes a plain
+      PCM header.
   speakers FILE      the speaker each channel's tone names, in stored order ("L R C LFE Lsr Rsr Ls Rs")
   chunk FILE ID      the chunk's body in hex ("" when absent)
   frames FILE        the frames its data chunk holds
@@ -41,7 +42,7 @@ def bext(description, time_reference):
 
 def make(args):
     out = args[0]
-    pairs = [a for a in args[1:] if a != "--streamed"]
+    pairs = [a for a in args[1:] if a not in ("--streamed", "--bw64")]
     options = dict(zip(pairs[0::2], pairs[1::2]))
     mask = int(options["--mask"], 16)
     channels = int(options.get("--channels", bin(mask).count("1") or 8))
@@ -60,16 +61,22 @@ def make(args):
         fmt += bytes([1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
     else:
         fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * block, block, 24)
-    body = b"WAVE" + chunk(b"fmt ", fmt)
+    bw64 = "--bw64" in args
+    body = b"WAVE"
+    if bw64:
+        body += chunk(b"ds64", struct.pack("<QQQI", 0, len(data), frames, 0))
+    body += chunk(b"fmt ", fmt)
     if "--bext-time-reference" in options or "--bext-description" in options:
         body += chunk(b"bext", bext(options.get("--bext-description", ""), int(options.get("--bext-time-reference", 0))))
     if "--ixml" in options:
         body += chunk(b"iXML", options["--ixml"].encode())
     streamed = "--streamed" in args
-    body += b"data" + struct.pack("<I", 0xFFFFFFFF if streamed else len(data)) + bytes(data)
-    riff_size = 0xFFFFFFFF if streamed else len(body)
+    body += b"data" + struct.pack("<I", 0xFFFFFFFF if streamed or bw64 else len(data)) + bytes(data)
+    if bw64:  # the ds64 chunk holds the RIFF size
+        body = body[:12] + struct.pack("<Q", len(body)) + body[20:]
+    riff_size = 0xFFFFFFFF if streamed or bw64 else len(body)
     with open(out, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", riff_size) + body)
+        f.write((b"BW64" if bw64 else b"RIFF") + struct.pack("<I", riff_size) + body)
 
 
 def chunks(path):

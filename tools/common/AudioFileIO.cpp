@@ -24,7 +24,12 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& f
     }
 
     // By content: a WAV is a WAV whatever its name ends in.
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::make_unique<juce::FileInputStream> (file)));
+    std::unique_ptr<juce::InputStream> stream;
+    if (WavChunks::isBw64 (file))
+        stream = std::make_unique<WavChunks::Bw64AsRf64> (file);
+    else
+        stream = std::make_unique<juce::FileInputStream> (file);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
     if (reader == nullptr)
     {
         error = "not a readable WAV, AIFF or FLAC file: " + file.getFullPathName();

@@ -1,4 +1,5 @@
 #include "FramesInFile.h"
+#include "WavChunks.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -66,6 +67,11 @@ juce::int64 count (juce::AudioFormatManager& formats, const juce::File& file, co
 {
     if (reader.getFormatName() == juce::FlacAudioFormat().getFormatName())
         return FlacFrameCounter (file).count (reader.lengthInSamples);
+    if (reader.getFormatName() == juce::WavAudioFormat().getFormatName())
+    {
+        juce::FileInputStream stream (file);
+        return WavChunks::framesHeld (stream);
+    }
 
     for (auto* format : formats)
         if (format->getFormatName() == reader.getFormatName())

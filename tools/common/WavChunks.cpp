@@ -73,6 +73,34 @@ std::optional<std::uint32_t> channelMaskOf (juce::InputStream& stream, const Chu
     return static_cast<std::uint32_t> (stream.readInt());
 }
 
+std::int64_t framesHeld (juce::InputStream& stream)
+{
+    const auto chunks = list (stream);
+    const auto format = std::find_if (chunks.begin(), chunks.end(), [] (const Chunk& chunk) { return chunk.id == "fmt "; });
+    const auto data = std::find_if (chunks.begin(), chunks.end(), [] (const Chunk& chunk) { return chunk.id == "data"; });
+    if (format == chunks.end() || data == chunks.end() || format->size < 16)
+        return 0;
+    stream.setPosition (format->offset + 12);
+    const auto blockAlign = static_cast<std::uint16_t> (stream.readShort());
+    return blockAlign == 0 ? 0 : static_cast<std::int64_t> (data->size / blockAlign);
+}
+
+int Bw64AsRf64::read (void* destination, int maxBytes)
+{
+    const auto start = stream.getPosition();
+    const int count = stream.read (destination, maxBytes);
+    // The two headers differ in their first four bytes only.
+    for (juce::int64 i = start; i < 4 && i < start + count; ++i)
+        static_cast<char*> (destination)[i - start] = "RF64"[i];
+    return count;
+}
+
+bool isBw64 (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    return stream.openedOk() && readId (stream) == "BW64";
+}
+
 bool repairStreamedSizes (const juce::File& file, juce::String& error)
 {
     std::vector<Chunk> chunks;
