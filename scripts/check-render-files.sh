@@ -83,6 +83,12 @@ check "--allow-clipping writes, warns and exits 3" '[ $status -eq 3 ] && [ -s ho
 run --float hot.wav hot-float.wav
 check "a float output of the same mix is not clipped" '[ $status -eq 0 ]' "status $status: $(cat err.txt)"
 
+# A preset value that cannot be read is named, and its default used.
+run plain.wav saved.wav --save-preset saved.nap
+sed -E 's/TrimMSC="[^"]*"/TrimMSC="abc"/' saved.nap > unreadable.nap
+run --preset unreadable.nap plain.wav from-preset.wav
+check "unreadable preset value named in a warning" '[ $status -eq 0 ] && [ "$(grep -c "TrimMSC=\"abc\"" err.txt)" -eq 1 ]' "status $status: $(cat err.txt)"
+
 # Failures reported before any audio is rendered, and targets out of range.
 run --report missing-folder/r.json plain.wav never.wav
 check "--report into a missing folder fails first" '[ $status -eq 1 ] && [ ! -e never.wav ]' "status $status: $(cat err.txt)"

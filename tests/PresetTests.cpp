@@ -121,7 +121,20 @@ TEST_F (Presets, AParameterTheFileLacksTakesItsDefaultAndIsNotCompared)
     setQuietly (*processor, Index::trimMid, 0.9f);
     EXPECT_TRUE (processor->isPresetModified());
 
+    // A value that cannot be read takes its default too, and is named so that it can be reported.
+    save ("User", "Unreadable", 0.3f);
+    const auto unreadableFile = library->findPresetFile ("User", "Unreadable");
+    const auto text = unreadableFile.loadFileAsString();
+    const auto written = text.fromFirstOccurrenceOf ("TrimMSC=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    unreadableFile.replaceWithText (text.replace ("TrimMSC=\"" + written + "\"", "TrimMSC=\"abc\""));
+    TsPresetFile preset ("User", "Unreadable");
+    ASSERT_TRUE (preset.read (unreadableFile, processor->getPresetSchema()));
+    EXPECT_EQ (preset.getUnreadableValues(), juce::StringArray ({ "TrimMSC=\"abc\"" }));
+    ASSERT_TRUE (processor->loadPreset (preset, false));
+    EXPECT_EQ (processor->getParameterValue (Index::trimC), processor->getParamRecord (Index::trimC).defaultValue);
+
     // A broken file changes nothing.
+    setQuietly (*processor, Index::trimC, 0.9f);
     file.replaceWithText ("<TessalyAudioPreset><Parameters TrimMSC=");
     EXPECT_FALSE (processor->loadPresetFile ("User", "Partial"));
     EXPECT_EQ (processor->getParameterValue (Index::trimC), 0.9f);

@@ -99,6 +99,9 @@ bool TsJuceProcessorBase::loadPreset (const TsPresetFile& preset, bool remember)
 {
     if (! preset.isLoaded())
         return false;
+    if (const auto& unreadable = preset.getUnreadableValues(); ! unreadable.isEmpty())
+        juce::Logger::writeToLog ("preset '" + preset.getDisplayName() + "': unreadable values left at their defaults: "
+                                  + unreadable.joinIntoString (", "));
 
     const juce::ScopedLock stateGuard (stateLock);
     if (const auto& data = preset.getProductData(); data.isNotEmpty())

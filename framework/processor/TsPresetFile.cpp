@@ -73,6 +73,7 @@ void TsPresetFile::readParameters (const juce::XmlElement& parameters, const Sch
 {
     const int count = juce::jmin (schema.keys.size(), static_cast<int> (schema.defaults.size()), TsParameterValueSet::capacity);
     present.assign (static_cast<size_t> (count), -1.0f);
+    unreadable.clear();
 
     juce::HashMap<juce::String, int> indexByKey;
     for (int index = count; --index >= 0;)
@@ -91,6 +92,8 @@ void TsPresetFile::readParameters (const juce::XmlElement& parameters, const Sch
         named[index] = true;
         if (const auto value = TsValueText::parse (parameters.getAttributeValue (attribute)))
             present[index] = *value;
+        else
+            unreadable.add (key + "=\"" + parameters.getAttributeValue (attribute) + "\"");
     }
 
     for (int index = 0; index < count; ++index)

@@ -43,6 +43,8 @@ public:
     const TsParameterValueSet& getValues() const noexcept { return values; }
     // The value the file gave parameter `index`, or -1 when it did not name it.
     float getPresentValue (int index) const noexcept;
+    // Key="text" of every value the file names but that could not be read (its default stands in).
+    const juce::StringArray& getUnreadableValues() const noexcept { return unreadable; }
     // The first element of "SpecificData" as UTF-8 text, empty when there is none.
     const juce::String& getProductData() const noexcept { return productData; }
 
@@ -54,4 +56,5 @@ private:
     TsParameterValueSet values;
     std::vector<float> present;
     juce::String productData;
+    juce::StringArray unreadable;
 };

@@ -166,6 +166,8 @@ bool DownmixRenderJob::readPreset (juce::String& error)
         error = "preset of another product ('" + preset->getRegistryPath() + "'): " + file.getFullPathName();
         return false;
     }
+    if (const auto& unreadable = preset->getUnreadableValues(); ! unreadable.isEmpty())
+        warnings.add ("preset " + file.getFileName() + ": unreadable values left at their defaults: " + unreadable.joinIntoString (", "));
     return true;
 }
 
