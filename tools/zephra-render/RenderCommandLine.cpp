@@ -1,4 +1,5 @@
 #include "RenderCommandLine.h"
+#include "ParameterDescriptions.h"
 #include "../common/AudioFileIO.h"
 #include "dsp/downmix/DownmixChoices.h"
 #include "dsp/downmix/DownmixParameterParser.h"
@@ -303,7 +304,8 @@ juce::String parameterList()
 {
     using namespace DownmixParameters;
     constexpr int keyWidth = 20, defaultWidth = 14;
-    juce::String list = "Key=value, in natural units (or 0..1 with --normalised); a choice by its name or its index.\n\n";
+    juce::String list = "Key=value, in natural units (or 0..1 with --normalised); a choice by its name or its index.\n"
+                        "Under each key: what it does.\n\n";
     list << juce::String ("Key").paddedRight (' ', keyWidth) << juce::String ("Default").paddedRight (' ', defaultWidth) << "Values\n";
 
     for (const auto& definition : all())
@@ -315,7 +317,7 @@ juce::String parameterList()
                                  : choice.has_value()                      ? choice->name
                                                                             : formatText (definition, definition.defaultValue, 0, 0);
         list << juce::String (definition.key).paddedRight (' ', keyWidth - 1) << " " << defaultText.paddedRight (' ', defaultWidth - 1)
-             << " " << DownmixParameterParser::describeValues (definition) << "\n";
+             << " " << DownmixParameterParser::describeValues (definition) << "\n    " << ParameterDescriptions::of (definition.key) << "\n";
     }
     return list;
 }
