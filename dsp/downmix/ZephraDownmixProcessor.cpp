@@ -647,7 +647,7 @@ void ZephraDownmixProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     // Surround monitoring on a stereo bus is heard elsewhere (the instance link), not here.
     if (! downmix && getTotalNumOutputChannels() <= 2)
     {
-        sendSurround (buffer, numInputs, getChannelOrder(), getBlockStartSample() + buffer.getNumSamples());
+        sendSurround (buffer, numInputs, getBlockStartSample() + buffer.getNumSamples());
         buffer.clear();
     }
 

@@ -21,8 +21,10 @@ int usage()
                  "  --click, a real click at window point X,Y must change PARAMETER (name or ID) in a gesture\n"
                  "       zephra-host compare A B [TOLERANCE]\n"
                  "  succeeds when the two files agree sample by sample within TOLERANCE (default 1e-6)\n"
-                 "       zephra-host link DOWNMIX_FOLDER RECEIVE_FOLDER\n"
-                 "  checks that the receiver plays the surround feed the downmixer hands it\n";
+                 "       zephra-host link DOWNMIX_FOLDER... -- RECEIVE_FOLDER...\n"
+                 "  checks, for every pair, that the receiver plays the surround feed the downmixer hands it in\n"
+                 "  its bus order\n"
+                 "  A PLUGIN_FOLDER may also hold one VST2 library (or be the library), hosted by our own loader\n";
     return 2;
 }
 
