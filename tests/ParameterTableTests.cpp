@@ -129,3 +129,28 @@ TEST (ParameterTable, LayoutsAndSuffixes)
     EXPECT_EQ (makeProcessor()->getLayoutSuffix ("Presets/"), "Presets/7.1");
     EXPECT_EQ (makeProcessor ({}, Set::create5point1())->getLayoutSuffix ("Presets/"), "Presets/5.1");
 }
+
+TEST (ParameterTable, Vst2OffersSurroundInAndStereoOut)
+{
+    // A VST2 host takes the largest accepted channel counts for its track; surround requests come
+    // without a speaker arrangement (unnamed channels).
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST);
+    EXPECT_EQ (processor->getBus (true, 0)->getMaxSupportedChannels (64), 8);
+    EXPECT_EQ (processor->getBus (false, 0)->getMaxSupportedChannels (64), 2);
+
+    struct Case { Set input, output; bool accepted; };
+    const Case cases[] = {
+        { Set::create7point1(), Set::stereo(), true },            { Set::create5point1(), Set::stereo(), true },
+        { Set::discreteChannels (6), Set::stereo(), true },       { Set::discreteChannels (8), Set::stereo(), true },
+        { Set::create7point1(), Set::create7point1(), false },    { Set::create5point1(), Set::create5point1(), false },
+        { Set::discreteChannels (8), Set::discreteChannels (8), false }, { Set::discreteChannels (7), Set::stereo(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+    }
+}

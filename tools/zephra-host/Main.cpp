@@ -3,6 +3,7 @@
 #include "HostedPluginChecks.h"
 #include "HostedRender.h"
 #include "PluginInFolder.h"
+#include "Vst2Instance.h"
 #include "tools/common/XlibThreads.h"
 
 #include <vector>
@@ -63,10 +64,17 @@ int runChecks (const juce::StringArray& folderNames)
         juce::StringArray failures;
         // LV2 has neither value texts nor layout negotiation (its ports are fixed).
         const bool isVst3 = format == "VST3";
-        HostedPluginChecks::checkIdentityAndParameters (*plugin, isVst3, failures);
+        HostedPluginChecks::checkIdentityAndParameters (*plugin, format != "LV2", failures);
         if (isVst3)
             HostedPluginChecks::checkLayouts (*plugin, failures);
         HostedPluginChecks::checkProcessing (*plugin, failures);
+        if (auto* vst2 = dynamic_cast<Vst2Instance*> (plugin.get()))
+        {
+            HostedPluginChecks::checkVst2Channels (vst2->getAnnouncedInputs(), vst2->getAnnouncedOutputs(),
+                                                   [vst2] (int inputs, int outputs) { return vst2->askForArrangement (inputs, outputs); },
+                                                   failures);
+            HostedPluginChecks::checkProcessing (*plugin, failures, juce::AudioChannelSet::create5point1());
+        }
         HostedPluginChecks::checkState (*plugin, [&, &source = *found]
         {
             juce::String ignored;
