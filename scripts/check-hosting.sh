@@ -12,4 +12,5 @@ cp -R "$artefacts/LV2/ZephraDownmix.lv2" "$stale"
 : > "$stale/libZephraDownmix.so"
 echo "other LV2 bundles installed: $(find /usr/lib/lv2 /usr/local/lib/lv2 -maxdepth 1 -name '*.lv2' 2>/dev/null | wc -l)"
 
-"$host" check "$artefacts/VST3" "$artefacts/VST" "$artefacts/LV2"
+source "$(dirname "$0")/quiet-host.sh"
+run_quietly "$host" check "$artefacts/VST3" "$artefacts/VST" "$artefacts/LV2"
