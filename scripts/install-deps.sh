@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the benchmarks need on a fresh Debian 12 machine.
 #   install-deps.sh          what the build needs
-#   install-deps.sh --test   and the hosts the tests run the plug-ins in (ffmpeg's lv2 filter)
+#   install-deps.sh --test   and the hosts the tests run the plug-ins in (ffmpeg's lv2 filter, jalv on a
+#                            JACK dummy server)
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 SUDO=""
@@ -17,5 +18,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     xvfb xauth mesa-utils lilv-utils python3 python3-markdown > /dev/null
 
 if [ "${1:-}" = "--test" ]; then
-    $SUDO apt-get install -y -qq --no-install-recommends ffmpeg > /dev/null
+    $SUDO apt-get install -y -qq --no-install-recommends ffmpeg jalv jackd2 libqt5x11extras5 x11-utils > /dev/null
 fi

@@ -16,10 +16,14 @@ juce::Array<juce::File> bundlesIn (const juce::File& folder, const juce::String&
     return folder.findChildFiles (juce::File::findDirectories, false, "*" + extension);
 }
 
+// VST2 libraries: the file itself, or those directly in a folder that is no bundle (bundles hold
+// their own libraries).
 juce::Array<juce::File> librariesIn (const juce::File& folder)
 {
     if (folder.existsAsFile() && folder.hasFileExtension (".so"))
         return { folder };
+    if (folder.hasFileExtension (".vst3;.lv2"))
+        return {};
     return folder.findChildFiles (juce::File::findFiles, false, "*.so");
 }
 
