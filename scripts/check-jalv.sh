@@ -3,7 +3,9 @@
 # editor, on a JACK dummy server of its own and the X display (xvfb-run in CI):
 #  - jalv.gtk3 with its generic controls must hear every property's value from the plug-in with the
 #    first blocks, "Monitor In/Out" and "Monitor Srd/Dwn" as 1 (otherwise it shows 0 for them);
-#  - jalv.gtk3 and jalv.qt5 must open the editor whole, at 1061 x 441;
+#  - jalv.gtk3 and jalv.qt5 must open the editor whole, at 1061 x 441 (on a screen narrower than one
+#    and a half editors, as xvfb-run's 1280 px, jalv.qt5 cuts it off when the editor does not declare
+#    its size);
 #  - nothing from the plug-in on their output but jalv's own lines.
 #   check-jalv.sh LV2_ARTEFACTS_DIR WORK_DIR
 set -euo pipefail
