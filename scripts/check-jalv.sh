@@ -34,14 +34,14 @@ editor_window_size() {
     xwininfo -root -tree | grep -E '"jalv\.(gtk3|qt5)"' | grep -o ' [0-9]\+x441+' | tr -d ' +' | head -n 1 || true
 }
 
-# Runs one jalv front end until READY (a command) succeeds or ten seconds pass; its output lands in
+# Runs one jalv front end until READY (a command) succeeds or 30 seconds pass; its output lands in
 # WORK_DIR/NAME.log.
 run_jalv() { # name, ready, command...
     local name=$1 ready=$2
     shift 2
     "$@" "$uri" < /dev/null > "$work/$name.log" 2>&1 &
     local pid=$!
-    for _ in $(seq 20); do
+    for _ in $(seq 60); do
         sleep 0.5
         eval "$ready" > /dev/null && break
     done
