@@ -1,5 +1,4 @@
 #include "DownmixLinkClient.h"
-#include "framework/processor/TsJuceChannelUser.h"
 #include "framework/processor/TsJuceProcessorBase.h"
 
 #include <array>
@@ -183,7 +182,7 @@ void DownmixLinkClient::noteLinkAudioBlock() noexcept
     autoLinkState.compare_exchange_strong (expected, audioRan, std::memory_order_relaxed);
 }
 
-void DownmixLinkClient::sendSurround (const juce::AudioBuffer<float>& block, int numChannels, int order, juce::int64 endPosition) noexcept
+void DownmixLinkClient::sendSurround (const juce::AudioBuffer<float>& block, int numChannels, juce::int64 endPosition) noexcept
 {
     auto* manager = getManager();
     const int numSamples = juce::jmin (block.getNumSamples(), handOff.getNumSamples());
@@ -191,12 +190,8 @@ void DownmixLinkClient::sendSurround (const juce::AudioBuffer<float>& block, int
         return;
 
     handOff.clear (0, numSamples);
-    for (int channel = 0; channel < juce::jmin (numChannels, block.getNumChannels()); ++channel)
-    {
-        const int position = TsJuceChannelUser::mapChannel (channel, TsJuceChannelUser::internalOrder, order);
-        if (juce::isPositiveAndBelow (position, handOff.getNumChannels()))
-            handOff.copyFrom (position, 0, block, channel, 0, numSamples);
-    }
+    for (int channel = 0; channel < juce::jmin (numChannels, block.getNumChannels(), handOff.getNumChannels()); ++channel)
+        handOff.copyFrom (channel, 0, block, channel, 0, numSamples);
     manager->sendInstanceAudio (getUniqueId(), handOff.getArrayOfReadPointers(), numSamples, endPosition);
 }
 

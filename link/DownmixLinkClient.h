@@ -48,9 +48,10 @@ protected:
 
     // [audio thread] Marks that audio ran since the list last changed.
     void noteLinkAudioBlock() noexcept;
-    // [audio thread] Hands the block's channels over in the routing's order (internal channel j goes
-    // to position mapChannel (j, internal, order)). Neither allocates nor blocks.
-    void sendSurround (const juce::AudioBuffer<float>& block, int numChannels, int order, juce::int64 endPosition) noexcept;
+    // [audio thread] Hands the block's channels over in the internal order, as a surround output bus
+    // would carry them: a receiver plays channel j where its own bus keeps that channel, whatever the
+    // routing or the formats of the two. Neither allocates nor blocks.
+    void sendSurround (const juce::AudioBuffer<float>& block, int numChannels, juce::int64 endPosition) noexcept;
 
 private:
     enum AutoLinkState { listChanged = 0, audioRan = 1, idle = 2 };

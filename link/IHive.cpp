@@ -1,8 +1,7 @@
 #include "HiveCom.h"
 #include "HiveComLocation.h"
 #include "TsSharedLibrary.h"
-
-#include <juce_core/juce_core.h>
+#include "framework/processor/TsJuceLogger.h"
 
 namespace hivecom
 {
@@ -10,7 +9,7 @@ namespace
 {
 void log (const juce::String& line)
 {
-    juce::Logger::writeToLog (line);
+    TsJuceLogger::write (line);
 }
 
 juce::String hex (const void* pointer)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The built VST3 and LV2, hosted by JUCE, render a 7.1 file exactly as zephra-render does with the
-# same settings (natural units there, normalised values through the wrappers).
+# same settings (natural units there, normalised values through the wrappers); ffmpeg's lv2 filter, a
+# host without the LV2 options feature, folds it with the defaults as zephra-render does, late by the
+# latency it does not compensate, and the plug-in writes nothing to its output.
 #   check-hosted-render.sh ZEPHRA_RENDER ZEPHRA_DEMO_SCENE ZEPHRA_HOST ARTEFACTS_DIR WORK_DIR
 set -euo pipefail
 render=$1 demo=$2 host=$3 artefacts=$4 work=$5
@@ -16,3 +18,15 @@ for format in VST3 LV2; do
     "$host" render "$artefacts/$format" scene71.wav "hosted-$format.wav" "${settings[@]}"
     "$host" compare reference.wav "hosted-$format.wav" 1e-6
 done
+
+command -v ffmpeg > /dev/null || { echo "ffmpeg is not installed (scripts/install-deps.sh --test installs it)"; exit 1; }
+"$render" --float scene71.wav defaults.wav > /dev/null
+uri=$(sed -n 's/^<\(.*zephra-downmix\)>$/\1/p' "$artefacts/LV2/ZephraDownmix.lv2/manifest.ttl")
+# The file's 8 channels are relabelled as 7.1 first: ffmpeg would otherwise remix a file it reads as
+# 7.1(wide) into the filter's 8 channels.
+LV2_PATH=$artefacts/LV2 ffmpeg -nostdin -hide_banner -loglevel error -y -i scene71.wav \
+    -af "channelmap=channel_layout=7.1,lv2=p=${uri//:/\\\\:}" -c:a pcm_f32le ffmpeg.wav > ffmpeg.log 2>&1 \
+    || { cat ffmpeg.log; echo "ffmpeg's lv2 filter did not run the plug-in"; exit 1; }
+[ ! -s ffmpeg.log ] || { cat ffmpeg.log; echo "the plug-in wrote to the output of ffmpeg"; exit 1; }
+"$host" compare defaults.wav ffmpeg.wav 1e-6 --latency 3072
+echo "ffmpeg's lv2 filter: equal to zephra-render, late by 3072 samples"

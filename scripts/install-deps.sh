@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the benchmarks need on a fresh Debian 12 machine.
+#   install-deps.sh          what the build needs
+#   install-deps.sh --test   and the hosts the tests run the plug-ins in (ffmpeg's lv2 filter, jalv on a
+#                            JACK dummy server)
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 SUDO=""
@@ -13,3 +16,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libxcursor-dev libxext-dev libxtst-dev libgl-dev libflac-dev libebur128-dev \
     libgtest-dev googletest libbenchmark-dev libfftw3-dev \
     xvfb xauth mesa-utils lilv-utils python3 python3-markdown > /dev/null
+
+if [ "${1:-}" = "--test" ]; then
+    $SUDO apt-get install -y -qq --no-install-recommends ffmpeg jalv jackd2 libqt5x11extras5 x11-utils > /dev/null
+fi

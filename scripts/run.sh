@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/install-deps.sh
-scripts/build.sh release
+scripts/build.sh product
 
 artefacts=build/ZephraDownmix_artefacts/Release
 install_copy() { # source, destination folder

@@ -12,7 +12,7 @@ cd "$root"
 export TESSALY_COMMON_FILES_DIR=$(mktemp -d)
 trap 'rm -rf "$TESSALY_COMMON_FILES_DIR"' EXIT
 
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 scripts/build.sh release
 (cd build && xvfb-run -a ctest --output-on-failure)
 scripts/check-daw.sh

@@ -235,9 +235,10 @@ TEST_F (LinkTest, SessionRestoresTheMembershipAndRelinksWhenTheReceiverReturns)
     EXPECT_EQ (linkCount (*processor, savedReceiver), 1);
 }
 
-TEST_F (LinkTest, TheReceiverGetsTheSurroundFeedInTheRoutingsOrderWithoutAllocation)
+TEST_F (LinkTest, TheReceiverGetsTheSurroundFeedAsASurroundOutputCarriesItWithoutAllocation)
 {
-    // The same input through a twin with a surround output shows the feed in the internal order.
+    // The same input through a twin with a surround output shows what a receiver's bus must carry,
+    // also when the routing reorders the input.
     auto sender = makeProcessor();
     auto twin = makeProcessor (juce::AudioProcessor::wrapperType_Undefined, Set::create7point1(), Set::create7point1());
     auto receiver = makeReceiver();
@@ -275,9 +276,8 @@ TEST_F (LinkTest, TheReceiverGetsTheSurroundFeedInTheRoutingsOrderWithoutAllocat
     ASSERT_GT (shown.getMagnitude (0, 512), 0.0f);
     for (int channel = 0; channel < 8; ++channel)
     {
-        const int position = TsJuceChannelUser::mapChannel (channel, TsJuceChannelUser::internalOrder, order);
-        EXPECT_EQ (received.getSample (position, 511), shown.getSample (channel, 511)) << channel;
-        EXPECT_EQ (received.getSample (position, 0), shown.getSample (channel, 0)) << channel;
+        EXPECT_EQ (received.getSample (channel, 511), shown.getSample (channel, 511)) << channel;
+        EXPECT_EQ (received.getSample (channel, 0), shown.getSample (channel, 0)) << channel;
     }
 }
 

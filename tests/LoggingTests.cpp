@@ -83,6 +83,29 @@ TEST (ProcessLog, InstancesShareOneFileWithOneWelcomeLine)
     EXPECT_TRUE (logFile.getFullPathName().endsWith ("/.config/Tessaly Audio/TsLog.log"));
 }
 
+TEST (ProcessLog, LinesWithoutAnOpenLogGoToTheFileNotTheConsole)
+{
+    // A plug-in without a processor of ours (the receiver) logs while no instance holds the log open.
+    const auto logFile = TsJuceLogger::getProcessLogFile();
+    logFile.getParentDirectory().deleteRecursively();
+    ASSERT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    TsJuceLogger::write ("first without an instance");
+    TsJuceLogger::write ("second without an instance");
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+
+    EXPECT_EQ (juce::StringArray::fromLines (logFile.loadFileAsString().trimEnd()),
+               juce::StringArray ({ "first without an instance", "second without an instance" }));
+
+    auto processor = makeProcessor();
+    TsJuceLogger::write ("while an instance runs");
+    processor.reset();
+    EXPECT_TRUE (logFile.loadFileAsString().trimEnd().endsWith ("while an instance runs"));
+}
+
 TEST (ProcessLog, AnUnwritableFolderLosesLinesAndNothingElse)
 {
     const auto folder = TsJuceLogger::getProcessLogFile().getParentDirectory();

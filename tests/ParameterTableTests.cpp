@@ -129,3 +129,78 @@ TEST (ParameterTable, LayoutsAndSuffixes)
     EXPECT_EQ (makeProcessor()->getLayoutSuffix ("Presets/"), "Presets/7.1");
     EXPECT_EQ (makeProcessor ({}, Set::create5point1())->getLayoutSuffix ("Presets/"), "Presets/5.1");
 }
+
+TEST (ParameterTable, Vst2OffersSurroundInAndStereoOut)
+{
+    // A VST2 host takes the largest accepted channel counts for its track; surround requests come
+    // without a speaker arrangement (unnamed channels).
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST);
+    EXPECT_EQ (processor->getBus (true, 0)->getMaxSupportedChannels (64), 8);
+    EXPECT_EQ (processor->getBus (false, 0)->getMaxSupportedChannels (64), 2);
+
+    struct Case { Set input, output; bool accepted; };
+    const Case cases[] = {
+        { Set::create7point1(), Set::stereo(), true },            { Set::create5point1(), Set::stereo(), true },
+        { Set::discreteChannels (6), Set::stereo(), true },       { Set::discreteChannels (8), Set::stereo(), true },
+        { Set::create7point1(), Set::create7point1(), false },    { Set::create5point1(), Set::create5point1(), false },
+        { Set::discreteChannels (8), Set::discreteChannels (8), false }, { Set::discreteChannels (7), Set::stereo(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+    }
+}
+
+#ifdef ZEPHRA_LV2_DESCRIPTION
+namespace
+{
+// One statement of the generated Turtle: the text from "subject\n" to the next " .\n".
+juce::String statementOf (const juce::String& turtle, const juce::String& subject)
+{
+    const int start = turtle.indexOf (subject + "\n");
+    return start < 0 ? juce::String() : turtle.substring (start, turtle.indexOf (start, " .\n"));
+}
+
+// The value of "predicate value ;" within a statement; NaN when it is not there.
+double valueOf (const juce::String& statement, const juce::String& predicate)
+{
+    const int at = statement.indexOf (predicate + " ");
+    return at < 0 ? std::nan ("") : statement.substring (at + predicate.length() + 1).upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+}
+
+// The port block whose lv2:symbol is `symbol`.
+juce::String portOf (const juce::String& turtle, const juce::String& symbol)
+{
+    const int at = turtle.indexOf ("lv2:symbol \"" + symbol + "\"");
+    return at < 0 ? juce::String() : turtle.substring (turtle.substring (0, at).lastIndexOf ("["), turtle.indexOf (at, "]"));
+}
+} // namespace
+
+TEST (ParameterTable, TheLv2DescriptionDeclaresTheTablesDefaultsAndRanges)
+{
+    // What LV2 hosts read before they run the plug-in: every property's label, default and range, and
+    // the host-bypass port's default, must be the table's.
+    const auto turtle = juce::File (ZEPHRA_LV2_DESCRIPTION).loadFileAsString();
+    ASSERT_TRUE (turtle.isNotEmpty()) << ZEPHRA_LV2_DESCRIPTION;
+
+    for (int index = 0; index < DownmixParameters::numHost; ++index)
+    {
+        const auto* definition = DownmixParameters::find (index);
+        const auto statement = statementOf (turtle, "plug:p" + juce::String (index).paddedLeft ('0', 3));
+        ASSERT_TRUE (statement.contains ("a lv2:Parameter ;")) << "no property for " << definition->key;
+        EXPECT_TRUE (statement.contains ("rdfs:label \"" + juce::String (definition->name) + "\"")) << statement;
+        // Written with six significant digits.
+        EXPECT_NEAR (valueOf (statement, "lv2:default"), definition->defaultValue, 1.0e-6) << definition->key;
+        EXPECT_EQ (valueOf (statement, "lv2:minimum"), 0.0) << definition->key;
+        EXPECT_EQ (valueOf (statement, "lv2:maximum"), 1.0) << definition->key;
+    }
+
+    const auto* bypass = DownmixParameters::find (3);
+    EXPECT_EQ (valueOf (portOf (turtle, "enabled"), "lv2:default"), 1.0 - bypass->defaultValue);
+    EXPECT_EQ (valueOf (portOf (turtle, "freeWheeling"), "lv2:default"), 0.0);
+}
+#endif

@@ -161,6 +161,14 @@ bool ZephraDownmixProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
 
+    // VST2 hosts build a track with as many outputs as any accepted layout has: the VST2 offers the
+    // stereo downmix only. Its FST headers name no surround arrangement, so a host's 5.1 or 7.1 request
+    // arrives as six or eight unnamed channels.
+    if (wrapperType == wrapperType_VST)
+        return output == Set::stereo()
+               && (input == Set::create7point1() || input == Set::create7point1SDDS() || input == Set::create5point1()
+                   || input == Set::discreteChannels (6) || input == Set::discreteChannels (8));
+
     if (input == Set::create7point1() || input == Set::create7point1SDDS())
         return output == Set::stereo() || output == Set::create7point1() || output == Set::create7point1SDDS();
 
@@ -647,7 +655,7 @@ void ZephraDownmixProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     // Surround monitoring on a stereo bus is heard elsewhere (the instance link), not here.
     if (! downmix && getTotalNumOutputChannels() <= 2)
     {
-        sendSurround (buffer, numInputs, getChannelOrder(), getBlockStartSample() + buffer.getNumSamples());
+        sendSurround (buffer, numInputs, getBlockStartSample() + buffer.getNumSamples());
         buffer.clear();
     }
 

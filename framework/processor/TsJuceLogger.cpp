@@ -43,9 +43,28 @@ TsJuceLogger::Instance::~Instance()
     }
 }
 
+void TsJuceLogger::write (const juce::String& line)
+{
+    auto& log = processLog();
+    const std::lock_guard<std::mutex> guard (log.lock);
+    if (log.logger != nullptr)
+    {
+        log.logger->logMessage (line);
+        return;
+    }
+    // JUCE's Logger would print it to standard error.
+    const auto file = getProcessLogFile();
+    if (! file.getParentDirectory().createDirectory())
+        return;
+    juce::FileOutputStream out (file);
+    out << line << juce::newLine;
+}
+
 juce::File TsJuceLogger::getProcessLogFile()
 {
-    return TsJuceEnvironment::getUserApplicationDataFolder()
+    // The user's application data folder, read here rather than through the environment, so that
+    // plug-ins without the rest of the framework (the receiver) can log.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile (TsJuceEnvironment::makerName)
         .getChildFile ("TsLog.log");
 }

@@ -5,7 +5,7 @@
 
 // The process log "TsLog.log", shared by every instance of the process: the first instance to
 // register creates it with its welcome line and makes it JUCE's current logger, the last one to
-// leave releases it. Lines written while no instance lives go to the debugger output.
+// leave releases it. A host's standard output and error never carry its lines.
 class TsJuceLogger
 {
 public:
@@ -17,6 +17,11 @@ public:
         ~Instance();
         JUCE_DECLARE_NON_COPYABLE (Instance)
     };
+
+    // [any thread but the audio thread] Writes one line to the process log; while no instance has it
+    // open (a plug-in without a processor of ours, such as the receiver), the line is appended to the
+    // file directly.
+    static void write (const juce::String& line);
 
     static juce::File getProcessLogFile();
     static juce::File getSupportLogFile (const juce::String& productShortName);

@@ -39,7 +39,12 @@ public:
     }
     ~ParameterWatch() override { parameter.removeListener (this); }
 
-    void parameterValueChanged (int, float) override { changed = true; }
+    // A value reported again unchanged is no change (an LV2 reports every value with its first blocks).
+    void parameterValueChanged (int, float newValue) override
+    {
+        if (newValue != valueBefore)
+            changed = true;
+    }
     void parameterGestureChanged (int, bool starting) override { (starting ? gestureBegun : gestureEnded) = true; }
 
     juce::AudioProcessorParameter& parameter;

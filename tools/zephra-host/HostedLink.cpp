@@ -10,8 +10,29 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int numChannels = 8;
+constexpr float amplitude = 0.25f;
 
-float levelOf (int channel) { return 0.1f * static_cast<float> (channel + 1); }
+// Each input channel carries its own tone, a whole number of cycles per block, so that one block's
+// spectrum tells cleanly which tones an output holds.
+int binOf (int channel) { return 4 + 3 * channel; }
+
+float toneSample (int channel, int sample)
+{
+    return amplitude * std::sin (juce::MathConstants<float>::twoPi * static_cast<float> (binOf (channel) * sample) / blockSize);
+}
+
+// The level of one input channel's tone in one block of a channel.
+float toneLevel (const float* samples, int channel)
+{
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const double phase = juce::MathConstants<double>::twoPi * binOf (channel) * i / blockSize;
+        re += samples[i] * std::cos (phase);
+        im -= samples[i] * std::sin (phase);
+    }
+    return static_cast<float> (2.0 * std::sqrt (re * re + im * im) / blockSize);
+}
 
 void setParameter (juce::AudioPluginInstance& plugin, const juce::String& nameOrId, float value)
 {
@@ -36,9 +57,9 @@ struct Graph
         juce::MidiBuffer midi;
         for (int block = 0; block < blocks; ++block)
         {
-            downmixed.clear();
             for (int channel = 0; channel < numChannels; ++channel)
-                juce::FloatVectorOperations::fill (downmixed.getWritePointer (channel), levelOf (channel), blockSize);
+                for (int i = 0; i < blockSize; ++i)
+                    downmixed.setSample (channel, i, toneSample (channel, i));
             downmixer.processBlock (downmixed, midi);
             received.clear();
             receiver.processBlock (received, midi);
@@ -76,18 +97,22 @@ juce::StringArray check (PluginInFolder& downmixerSource, PluginInFolder& receiv
     if (graph.downmixed.getMagnitude (0, 0, blockSize) != 0.0f || graph.downmixed.getMagnitude (1, 0, blockSize) != 0.0f)
         failures.add ("the downmixer is not silent while it hands its surround feed over");
 
-    juce::Array<int> heard;
+    // Output p of the receiver's bus must carry the tone of input p of the downmixer's bus, alone.
     for (int position = 0; position < numChannels; ++position)
     {
-        const float value = graph.received.getSample (position, blockSize - 1);
-        int channel = 0;
-        while (channel < numChannels && std::abs (value - levelOf (channel)) > 1e-5f)
-            ++channel;
-        if (channel == numChannels || heard.contains (channel)
-            || graph.received.findMinMax (position, 0, blockSize) != juce::Range<float> (value, value))
-            failures.add ("receiver output " + juce::String (position) + " holds " + juce::String (value)
-                          + " (" + juce::String (graph.received.getSample (position, 0)) + " first), not one input channel's steady level");
-        heard.add (channel);
+        juce::StringArray heard;
+        bool own = false;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const float level = toneLevel (graph.received.getReadPointer (position), channel);
+            if (level > amplitude * 1.0e-3f)
+                heard.add ("input " + juce::String (channel) + " at " + juce::String (level, 4));
+            own = own || (channel == position && std::abs (level - amplitude) < amplitude * 1.0e-3f);
+        }
+        if (! own || heard.size() != 1)
+            failures.add ("receiver output " + juce::String (position) + " holds "
+                          + (heard.isEmpty() ? juce::String ("none of the inputs") : heard.joinIntoString (", "))
+                          + ", not input " + juce::String (position) + " at " + juce::String (amplitude));
     }
 
     onMessageThread ([&] {
@@ -99,8 +124,18 @@ juce::StringArray check (PluginInFolder& downmixerSource, PluginInFolder& receiv
 
 int usage()
 {
-    std::cerr << "usage: zephra-host link DOWNMIX_FOLDER RECEIVE_FOLDER\n";
+    std::cerr << "usage: zephra-host link DOWNMIX_FOLDER... -- RECEIVE_FOLDER...\n";
     return 2;
+}
+
+std::unique_ptr<PluginInFolder> findOrSay (const juce::String& name)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+    juce::String error;
+    auto found = PluginInFolder::find (folder, error);
+    if (found == nullptr)
+        std::cout << "FAIL " << folder.getFullPathName() << ": " << error << "\n";
+    return found;
 }
 } // namespace
 
@@ -108,35 +143,40 @@ namespace HostedLink
 {
 int run (const juce::StringArray& arguments)
 {
-    if (arguments.size() != 2)
+    const int separator = arguments.indexOf ("--");
+    if (separator < 1 || separator == arguments.size() - 1)
         return usage();
 
-    juce::String error;
-    std::unique_ptr<PluginInFolder> sources[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[i]);
-        sources[i] = PluginInFolder::find (folder, error);
-        if (sources[i] == nullptr)
+    // Every folder is found before any plug-in runs (LV2 hosting is set up with HOME changed).
+    std::vector<std::unique_ptr<PluginInFolder>> downmixers, receivers;
+    for (int i = 0; i < arguments.size(); ++i)
+        if (i != separator)
         {
-            std::cout << "FAIL " << folder.getFullPathName() << ": " << error << "\n";
-            return 1;
+            auto found = findOrSay (arguments[i]);
+            if (found == nullptr)
+                return 1;
+            (i < separator ? downmixers : receivers).push_back (std::move (found));
         }
-    }
 
-    juce::StringArray failures;
+    int passed = 0, failed = 0;
     std::thread session ([&] {
-        failures = check (*sources[0], *sources[1]);
+        for (auto& downmixer : downmixers)
+            for (auto& receiver : receivers)
+            {
+                const auto pair = downmixer->getDescription().pluginFormatName + " -> " + receiver->getDescription().pluginFormatName;
+                const auto failures = check (*downmixer, *receiver);
+                for (const auto& failure : failures)
+                    std::cout << "FAIL " << pair << " link: " << failure << "\n";
+                if (failures.isEmpty())
+                    std::cout << "ok   " << pair << " link: every receiver output carries the downmixer input of its bus position\n";
+                (failures.isEmpty() ? passed : failed) += 1;
+            }
         juce::MessageManager::getInstance()->stopDispatchLoop();
     });
     juce::MessageManager::getInstance()->runDispatchLoop();
     session.join();
 
-    const auto format = sources[0]->getDescription().pluginFormatName;
-    for (const auto& failure : failures)
-        std::cout << "FAIL " << format << " link: " << failure << "\n";
-    if (failures.isEmpty())
-        std::cout << "ok   " << format << " link: the receiver plays the downmixer's surround feed\n";
-    return failures.isEmpty() ? 0 : 1;
+    std::cout << passed << " passed, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
 }
 } // namespace HostedLink

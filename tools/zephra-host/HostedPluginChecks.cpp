@@ -38,10 +38,10 @@ void expectSameValues (juce::AudioPluginInstance& plugin, const juce::Array<floa
         failures.add (when + ": " + juce::String (differing.size()) + " parameters differ, first " + differing[0]);
 }
 
-void prepareForSurround (juce::AudioPluginInstance& plugin)
+void prepareForSurround (juce::AudioPluginInstance& plugin, const juce::AudioChannelSet& input = juce::AudioChannelSet::create7point1())
 {
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::create7point1());
+    layout.inputBuses.add (input);
     layout.outputBuses.add (juce::AudioChannelSet::stereo());
     plugin.setBusesLayout (layout);
     plugin.prepareToPlay (sampleRate, blockSize);
@@ -120,9 +120,20 @@ void HostedPluginChecks::checkLayouts (juce::AudioPluginInstance& plugin, juce::
     }
 }
 
-void HostedPluginChecks::checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures)
+void HostedPluginChecks::checkVst2Channels (int announcedInputs, int announcedOutputs,
+                                            const std::function<bool (int, int)>& askForArrangement, juce::StringArray& failures)
 {
-    prepareForSurround (plugin);
+    expect (announcedInputs == 8 && announcedOutputs == 2,
+            "announces " + juce::String (announcedInputs) + " inputs and " + juce::String (announcedOutputs) + " outputs, not 8 and 2", failures);
+    expect (askForArrangement (6, 2), "5.1 -> stereo refused", failures);
+    expect (askForArrangement (8, 2), "7.1 -> stereo refused", failures);
+    expect (! askForArrangement (8, 8), "7.1 -> 7.1 accepted", failures);
+    expect (! askForArrangement (6, 6), "5.1 -> 5.1 accepted", failures);
+}
+
+void HostedPluginChecks::checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures, const juce::AudioChannelSet& input)
+{
+    prepareForSurround (plugin, input);
     const int numChannels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -146,8 +157,10 @@ void HostedPluginChecks::checkProcessing (juce::AudioPluginInstance& plugin, juc
     }
     plugin.releaseResources();
 
-    expect (finite, "processed output is not finite", failures);
-    expect (peak > 0.1f, "processed output is silent (peak " + juce::String (peak) + ")", failures);
+    const auto layout = input.getDescription() + " -> stereo: ";
+    expect (plugin.getTotalNumInputChannels() == input.size(), layout + "the plug-in runs " + juce::String (plugin.getTotalNumInputChannels()) + " inputs", failures);
+    expect (finite, layout + "processed output is not finite", failures);
+    expect (peak > 0.1f, layout + "processed output is silent (peak " + juce::String (peak) + ")", failures);
 }
 
 void HostedPluginChecks::checkState (juce::AudioPluginInstance& plugin,

@@ -12,7 +12,13 @@ struct HostedPluginChecks
 
     static void checkIdentityAndParameters (juce::AudioPluginInstance& plugin, bool formatShowsTexts, juce::StringArray& failures);
     static void checkLayouts (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
-    static void checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures);
+    // Runs a signal through the plug-in on the given input bus with a stereo output.
+    static void checkProcessing (juce::AudioPluginInstance& plugin, juce::StringArray& failures,
+                                 const juce::AudioChannelSet& input = juce::AudioChannelSet::create7point1());
+    // A VST2 announces 8 inputs and 2 outputs (a host makes a track of that size) and refuses surround
+    // outputs when a host asks for them.
+    static void checkVst2Channels (int announcedInputs, int announcedOutputs, const std::function<bool (int, int)>& askForArrangement,
+                                   juce::StringArray& failures);
     // Saves a state and loads it into fresh instances made by `makeInstance`: once, twice in a row, and
     // while another thread runs audio through the loading instance.
     static void checkState (juce::AudioPluginInstance& plugin,

@@ -147,10 +147,19 @@ int run (const juce::StringArray& arguments)
 
 namespace AudioFileComparison
 {
-int run (const juce::StringArray& arguments)
+int run (const juce::StringArray& givenArguments)
 {
-    if (arguments.size() < 2)
-        return fail ("usage: zephra-host compare A B [TOLERANCE]");
+    // B may lag A by a latency that its host did not compensate: B's first samples and A's last ones
+    // then have no partner.
+    auto arguments = givenArguments;
+    juce::int64 lag = 0;
+    if (const int at = arguments.indexOf ("--latency"); at >= 0)
+    {
+        lag = arguments[at + 1].getLargeIntValue();
+        arguments.removeRange (at, 2);
+    }
+    if (arguments.size() < 2 || lag < 0)
+        return fail ("usage: zephra-host compare A B [TOLERANCE] [--latency SAMPLES]");
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -171,11 +180,11 @@ int run (const juce::StringArray& arguments)
     double largest = 0.0;
     juce::int64 where = 0;
     int whichChannel = 0;
-    for (juce::int64 start = 0; start < a->lengthInSamples; start += blockSize)
+    for (juce::int64 start = 0; start < a->lengthInSamples - lag; start += blockSize)
     {
-        const int count = static_cast<int> (std::min<juce::int64> (blockSize, a->lengthInSamples - start));
+        const int count = static_cast<int> (std::min<juce::int64> (blockSize, a->lengthInSamples - lag - start));
         a->read (&blockA, 0, count, start, true, true);
-        b->read (&blockB, 0, count, start, true, true);
+        b->read (&blockB, 0, count, start + lag, true, true);
         for (int channel = 0; channel < channels; ++channel)
             for (int i = 0; i < count; ++i)
             {

@@ -3,6 +3,7 @@
 #include "HostedPluginChecks.h"
 #include "HostedRender.h"
 #include "PluginInFolder.h"
+#include "Vst2Instance.h"
 #include "tools/common/XlibThreads.h"
 
 #include <vector>
@@ -19,10 +20,13 @@ int usage()
                  "       zephra-host editor PLUGIN_FOLDER SCREENSHOT.png [--click X,Y PARAMETER]\n"
                  "  opens the plug-in's editor on the X display, screenshots it and fails when it is blank; with\n"
                  "  --click, a real click at window point X,Y must change PARAMETER (name or ID) in a gesture\n"
-                 "       zephra-host compare A B [TOLERANCE]\n"
-                 "  succeeds when the two files agree sample by sample within TOLERANCE (default 1e-6)\n"
-                 "       zephra-host link DOWNMIX_FOLDER RECEIVE_FOLDER\n"
-                 "  checks that the receiver plays the surround feed the downmixer hands it\n";
+                 "       zephra-host compare A B [TOLERANCE] [--latency SAMPLES]\n"
+                 "  succeeds when the two files agree sample by sample within TOLERANCE (default 1e-6); with\n"
+                 "  --latency, B lags A by SAMPLES (a host that does not compensate the latency)\n"
+                 "       zephra-host link DOWNMIX_FOLDER... -- RECEIVE_FOLDER...\n"
+                 "  checks, for every pair, that the receiver plays the surround feed the downmixer hands it in\n"
+                 "  its bus order\n"
+                 "  A PLUGIN_FOLDER may also hold one VST2 library (or be the library), hosted by our own loader\n";
     return 2;
 }
 
@@ -61,10 +65,17 @@ int runChecks (const juce::StringArray& folderNames)
         juce::StringArray failures;
         // LV2 has neither value texts nor layout negotiation (its ports are fixed).
         const bool isVst3 = format == "VST3";
-        HostedPluginChecks::checkIdentityAndParameters (*plugin, isVst3, failures);
+        HostedPluginChecks::checkIdentityAndParameters (*plugin, format != "LV2", failures);
         if (isVst3)
             HostedPluginChecks::checkLayouts (*plugin, failures);
         HostedPluginChecks::checkProcessing (*plugin, failures);
+        if (auto* vst2 = dynamic_cast<Vst2Instance*> (plugin.get()))
+        {
+            HostedPluginChecks::checkVst2Channels (vst2->getAnnouncedInputs(), vst2->getAnnouncedOutputs(),
+                                                   [vst2] (int inputs, int outputs) { return vst2->askForArrangement (inputs, outputs); },
+                                                   failures);
+            HostedPluginChecks::checkProcessing (*plugin, failures, juce::AudioChannelSet::create5point1());
+        }
         HostedPluginChecks::checkState (*plugin, [&, &source = *found]
         {
             juce::String ignored;

@@ -1,5 +1,6 @@
 #include "PluginInFolder.h"
 #include "Lv2Bundles.h"
+#include "Vst2Instance.h"
 
 #include <cstdlib>
 #include <link.h>
@@ -13,6 +14,17 @@ juce::Array<juce::File> bundlesIn (const juce::File& folder, const juce::String&
     if (folder.hasFileExtension (extension))
         return { folder };
     return folder.findChildFiles (juce::File::findDirectories, false, "*" + extension);
+}
+
+// VST2 libraries: the file itself, or those directly in a folder that is no bundle (bundles hold
+// their own libraries).
+juce::Array<juce::File> librariesIn (const juce::File& folder)
+{
+    if (folder.existsAsFile() && folder.hasFileExtension (".so"))
+        return { folder };
+    if (folder.hasFileExtension (".vst3;.lv2"))
+        return {};
+    return folder.findChildFiles (juce::File::findFiles, false, "*.so");
 }
 
 std::string canonicalPath (const char* path)
@@ -100,23 +112,24 @@ PluginInFolder::~PluginInFolder() = default;
 
 std::unique_ptr<PluginInFolder> PluginInFolder::find (const juce::File& folder, juce::String& error)
 {
-    if (! folder.isDirectory())
+    if (! folder.exists())
     {
         error = "no such folder: " + folder.getFullPathName();
         return nullptr;
     }
 
-    const auto vst3 = bundlesIn (folder, ".vst3"), lv2 = bundlesIn (folder, ".lv2");
-    if (vst3.isEmpty() == lv2.isEmpty())
+    const auto vst3 = bundlesIn (folder, ".vst3"), lv2 = bundlesIn (folder, ".lv2"), vst2 = librariesIn (folder);
+    const int kinds = (vst3.isEmpty() ? 0 : 1) + (lv2.isEmpty() ? 0 : 1) + (vst2.isEmpty() ? 0 : 1);
+    if (kinds != 1)
     {
-        error = (vst3.isEmpty() ? "no .vst3 or .lv2 bundle in " : "both .vst3 and .lv2 bundles in ") + folder.getFullPathName();
+        error = (kinds == 0 ? "no .vst3 or .lv2 bundle and no VST2 library in " : "plug-ins of more than one format in ")
+                + folder.getFullPathName();
         return nullptr;
     }
 
     std::unique_ptr<PluginInFolder> found (new PluginInFolder());
-    if (! (vst3.isEmpty() ? found->findLv2 (lv2, error) : found->findVst3 (vst3, error)))
-        return nullptr;
-    return found;
+    const bool ok = ! vst3.isEmpty() ? found->findVst3 (vst3, error) : ! lv2.isEmpty() ? found->findLv2 (lv2, error) : found->findVst2 (vst2, error);
+    return ok ? std::move (found) : nullptr;
 }
 
 bool PluginInFolder::findVst3 (const juce::Array<juce::File>& bundles, juce::String& error)
@@ -164,8 +177,29 @@ bool PluginInFolder::findLv2 (const juce::Array<juce::File>& bundles, juce::Stri
     return true;
 }
 
+bool PluginInFolder::findVst2 (const juce::Array<juce::File>& libraries, juce::String& error)
+{
+    if (libraries.size() != 1)
+    {
+        error = juce::String (libraries.size()) + " VST2 libraries where one is expected in " + libraries[0].getParentDirectory().getFullPathName();
+        return false;
+    }
+    vst2Library = libraries[0];
+    description.pluginFormatName = "VST";
+    description.name = vst2Library.getFileNameWithoutExtension();
+    description.fileOrIdentifier = vst2Library.getFullPathName();
+    return true;
+}
+
 std::unique_ptr<juce::AudioPluginInstance> PluginInFolder::createInstance (double sampleRate, int blockSize, juce::String& error)
 {
+    if (vst2Library != juce::File())
+    {
+        auto instance = Vst2Instance::load (vst2Library, error);
+        if (instance != nullptr)
+            instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        return instance;
+    }
     auto instance = format->createInstanceFromDescription (description, sampleRate, blockSize, error);
     if (instance != nullptr && binary != juce::File() && ! isLoadedLibrary (binary))
     {
