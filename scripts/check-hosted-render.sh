@@ -22,10 +22,10 @@ done
 command -v ffmpeg > /dev/null || { echo "ffmpeg is not installed (scripts/install-deps.sh --test installs it)"; exit 1; }
 "$render" --float scene71.wav defaults.wav > /dev/null
 uri=$(sed -n 's/^<\(.*zephra-downmix\)>$/\1/p' "$artefacts/LV2/ZephraDownmix.lv2/manifest.ttl")
-# The file's 8 channels are relabelled as 7.1 first: ffmpeg would otherwise remix a file it reads as
-# 7.1(wide) into the filter's 8 channels.
+# ffmpeg hands channels over by position: the file's rears-before-sides become the plug-in's
+# sides-before-rears first.
 LV2_PATH=$artefacts/LV2 ffmpeg -nostdin -hide_banner -loglevel error -y -i scene71.wav \
-    -af "channelmap=channel_layout=7.1,lv2=p=${uri//:/\\\\:}" -c:a pcm_f32le ffmpeg.wav > ffmpeg.log 2>&1 \
+    -af "channelmap=map=FL|FR|FC|LFE|SL|SR|BL|BR:channel_layout=7.1,lv2=p=${uri//:/\\\\:}" -c:a pcm_f32le ffmpeg.wav > ffmpeg.log 2>&1 \
     || { cat ffmpeg.log; echo "ffmpeg's lv2 filter did not run the plug-in"; exit 1; }
 [ ! -s ffmpeg.log ] || { cat ffmpeg.log; echo "the plug-in wrote to the output of ffmpeg"; exit 1; }
 "$host" compare defaults.wav ffmpeg.wav 1e-6 --latency 3072
