@@ -5,11 +5,15 @@
 # the session range. Every run must exit cleanly, report a latency of 3072 and export the same
 # stereo file as our own offline render of the input (latency compensated: no lag). A parameter set
 # in a saved VST3 session must come back when the session is reopened.
-#   scripts/check-daw.sh [RUNS]      RUNS exports per format at 48 kHz / 1024 (default 10), then
-#                                    one export each at 64 and 4096 samples and at 44.1 and 96 kHz
+# Last, the DAW's crash rate with our VST3 is measured against a control plug-in of its own.
+#   scripts/check-daw.sh [RUNS [CRASH_RUNS]]
+#     RUNS        exports per format at 48 kHz / 1024 (default 10), then one export each at 64 and
+#                 4096 samples and at 44.1 and 96 kHz
+#     CRASH_RUNS  exports each of our VST3 and of the control for the crash rate (default 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
+crash_runs=${2:-20}
 source "$root/scripts/daw/ardour.sh"
 daw_require_ardour
 
@@ -145,6 +149,13 @@ session_step main-VST3 48000 1024 set ZD_PARAM=22 ZD_VALUE=0.625 || fail "settin
 session_step main-VST3 48000 1024 get ZD_PARAM=22 || fail "reopening the session"
 grep -q 'ZD get 22 0.625000' "$work/step.log" || fail "reopened session: $(grep 'ZD get' "$work/step.log")"
 echo "VST3: a changed parameter survives saving and reopening the session"
+
+# The DAW's crash rate with our VST3 against one of its own plug-ins, in one series and with no
+# export tried again: ours must not make its exports crash clearly more often. Without gdb, the
+# series takes about two seconds an export.
+DAW_GDB=0 "$root/scripts/daw-crash-rate.sh" -n "$crash_runs" -w "$work/crash-rate" --fail-above 0.05 \
+    control="lua:ACE Mute" ours="vst3:$artefacts/VST3/ZephraDownmix.vst3" \
+    | grep -v '^run [0-9]*: 2 exports$' || fail "the DAW's crash rate with our VST3"
 
 echo "DAW crashes in its own code, tried again: $host_faults"
 [ "$failures" -eq 0 ] || { echo "$failures DAW check(s) failed"; exit 1; }

@@ -6,7 +6,8 @@
 # turn, so every subject sees the same machine load; a crash is never tried again. The first
 # subject is the control: each other one's count is tested against it (Fisher's exact test).
 #   scripts/daw-crash-rate.sh [options] SUBJECT...
-#     SUBJECT       LABEL=vst3:BUNDLE | LABEL=lv2:BUNDLE | LABEL=lua:NAME (a Lua DSP plug-in of the DAW)
+#     SUBJECT       LABEL=vst3:BUNDLE | LABEL=lv2:BUNDLE | LABEL=lua:NAME (a Lua DSP plug-in of the DAW),
+#                   then any ";VAR=value" for the DAW's environment with this subject only
 #     -n RUNS       exports per subject (default 20)
 #     -j WORKERS    the DAW's processing threads, ARDOUR_CONCURRENCY (default 1; 0 leaves the DAW's own)
 #     -w DIR        work folder (default build/daw-crash-rate)
@@ -42,10 +43,12 @@ read -r -a daw_env <<< "${DAW_ENV:-}"
 sox "$work/scene.wav" -e floating-point -b 32 "$work/input.wav"
 
 labels=()
-declare -A crashes=() made=()
+declare -A crashes=() made=() subject_env=()
 # Each subject has a home and a session of its own: variants of one VST3 share its class UID.
 for subject in "$@"; do
     label=${subject%%=*} spec=${subject#*=}
+    subject_env[$label]=""
+    if [[ $spec == *";"* ]]; then subject_env[$label]=${spec#*;} spec=${spec%%;*}; fi
     kind=${spec%%:*} target=${spec#*:}
     [ -n "$label" ] && [ "$label" != "$subject" ] && [ -z "${made[$label]:-}" ] \
         || { echo "subject '$subject': LABEL=KIND:TARGET with a label of its own"; exit 2; }
@@ -59,7 +62,8 @@ for subject in "$@"; do
     esac
     [ -n "$id" ] || { echo "subject '$subject': no plug-in identity found"; exit 1; }
     session="$work/$label/crash"
-    HOME="$home" LV2_PATH="$home/.lv2" daw_run_lua "$work/$label/create.log" create-session.lua "${daw_env[@]}" \
+    IFS=';' read -r -a extra <<< "${subject_env[$label]}"
+    HOME="$home" LV2_PATH="$home/.lv2" daw_run_lua "$work/$label/create.log" create-session.lua "${daw_env[@]}" "${extra[@]}" \
         ZD_SESSION_DIR="$session" ZD_SESSION_NAME=crash ZD_RATE=$rate ZD_BLOCK=$block ZD_PLUGIN_TYPE=$type ZD_PLUGIN_ID="$id" \
         && grep -q "ZD track Surround: 8 in" "$work/$label/create.log" \
         || { echo "subject '$label': session not made ($(daw_crash_in "$work/$label/create.log")); see $work/$label/create.log"; exit 1; }
@@ -76,13 +80,14 @@ for run in $(seq 1 "$runs"); do
     for label in "${labels[@]}"; do
         home="$work/$label/home" log="$work/$label/run-$run.log"
         status=0
-        HOME="$home" LV2_PATH="$home/.lv2" daw_run_lua "$log" export-session.lua "${daw_env[@]}" \
+        IFS=';' read -r -a extra <<< "${subject_env[$label]}"
+        HOME="$home" LV2_PATH="$home/.lv2" daw_run_lua "$log" export-session.lua "${daw_env[@]}" "${extra[@]}" \
             ZD_SESSION_DIR="$work/$label/crash" ZD_SESSION_NAME=crash ZD_RATE=$rate ZD_BLOCK=$block \
             ZD_STEP=export ZD_EXPORT_DIR="$work/$label/export" ZD_EXPORT_NAME=mix || status=$?
         crash=$(daw_crash_in "$log")
         if [ -n "$crash" ]; then
             crashes[$label]=$((crashes[$label] + 1))
-            line+=" $label crashed ($crash: $(grep -m 1 -o 'double free[^"]*\|free(): [^"]*\|munmap_chunk(): [^"]*\|malloc[^"]*(): [^"]*\|corrupted [^"]*\|received signal [A-Z]*' "$log" | head -n 1))"
+            line+=" $label crashed ($crash, $(grep -m 1 -o 'double free[^"]*\|free(): [^"]*\|munmap_chunk(): [^"]*\|malloc[^"]*(): [^"]*\|corrupted [^"]*\|received signal [A-Z]*' "$log" | head -n 1))"
         elif [ "$status" -ne 0 ] || ! grep -q 'ZD exported' "$log"; then
             echo "$line $label: the DAW failed without crashing (status $status); see $log"
             exit 1

@@ -51,10 +51,11 @@ daw_run_lua() { # log script [VAR=value ...]
     if [ "${DAW_GDB:-1}" = 0 ]; then
         read -r -a runner <<< "${DAW_WRAP:-}"
     fi
-    (
+    # (The shell's own word on a program killed by a signal would go to stderr: the log has it.)
+    { (
         eval "$(grep '^export ' "$(command -v ardour7-lua)")"
         exec env "$@" "${runner[@]}" "$daw_lua_program" "$daw_scripts/$script"
-    ) > "$log" 2>&1 || status=$?
+    ) > "$log" 2>&1; } 2> /dev/null || status=$?
     if [ "${DAW_GDB:-1}" = 0 ]; then
         # A DAW that aborts prints glibc's verdict; name the signal the way gdb does.
         [ "$status" -le 128 ] || echo "Program received signal $(kill -l $((status - 128)))" >> "$log"
@@ -65,10 +66,12 @@ daw_run_lua() { # log script [VAR=value ...]
 }
 
 # The crash in a log of daw_run_lua, if there was one: nothing, "ours" (a frame of our plug-in is
-# on the crashing thread's stack) or "host".
+# on the crashing thread's stack), "host", or "unknown" when no stack was taken (DAW_GDB=0).
 daw_crash_in() { # log
     grep -q 'received signal' "$1" || return 0
-    if sed -n '/received signal/,$p' "$1" | grep -q 'ZephraDownmix'; then echo ours; else echo host; fi
+    if ! grep -q '^#0 ' "$1"; then echo unknown
+    elif sed -n '/received signal/,$p' "$1" | grep -q 'ZephraDownmix'; then echo ours
+    else echo host; fi
 }
 
 # Copies a multichannel WAV into a made session as mono files and puts them on its track as one
