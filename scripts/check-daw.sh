@@ -151,9 +151,10 @@ grep -q 'ZD get 22 0.625000' "$work/step.log" || fail "reopened session: $(grep 
 echo "VST3: a changed parameter survives saving and reopening the session"
 
 # The DAW's crash rate with our VST3 against one of its own plug-ins, in one series and with no
-# export tried again: ours must not make its exports crash clearly more often. Without gdb, the
-# series takes about two seconds an export.
-DAW_GDB=0 "$root/scripts/daw-crash-rate.sh" -n "$crash_runs" -w "$work/crash-rate" --fail-above 0.05 \
+# export tried again: ours must not make its exports crash clearly more often. The DAW runs with
+# its own number of processing threads, as for a user: there, not with one, ours has trended above
+# the control. Without gdb, the series takes about two seconds an export.
+DAW_GDB=0 "$root/scripts/daw-crash-rate.sh" -n "$crash_runs" -j 0 -w "$work/crash-rate" --fail-above 0.05 \
     control="lua:ACE Mute" ours="vst3:$artefacts/VST3/ZephraDownmix.vst3" \
     | grep -v '^run [0-9]*: 2 exports$' || fail "the DAW's crash rate with our VST3"
 
