@@ -5,45 +5,35 @@
 # the session range. Every run must exit cleanly, report a latency of 3072 and export the same
 # stereo file as our own offline render of the input (latency compensated: no lag). A parameter set
 # in a saved VST3 session must come back when the session is reopened.
-#   scripts/check-daw.sh [RUNS]      RUNS exports per format at 48 kHz / 1024 (default 10), then
-#                                    one export each at 64 and 4096 samples and at 44.1 and 96 kHz
+# Last, the DAW's crash rate with our VST3 is measured against a control plug-in of its own.
+#   scripts/check-daw.sh [RUNS [CRASH_RUNS]]
+#     RUNS        exports per format at 48 kHz / 1024 (default 10), then one export each at 64 and
+#                 4096 samples and at 44.1 and 96 kHz
+#     CRASH_RUNS  exports each of our VST3 and of the control for the crash rate (default 20)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
-
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-if ! command -v ardour7-lua > /dev/null || ! command -v sox > /dev/null || ! command -v python3 > /dev/null \
-    || ! command -v gdb > /dev/null; then
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ardour sox python3 gdb > /dev/null
-fi
-lua_session_program=$(grep '^exec ' "$(command -v ardour7-lua)" | awk '{ print $2 }')
+crash_runs=${2:-20}
+source "$root/scripts/daw/ardour.sh"
+daw_require_ardour
 
 artefacts="$root/build/ZephraDownmix_artefacts/Release"
 tools="$root/build/tools"
 work="$root/build/daw-check"
 rm -rf "$work"
-mkdir -p "$work/home/.vst3" "$work/home/.lv2" "$work/home/.config/ardour7/export"
 
 # A home of its own: Ardour sees our two bundles and nothing a user installed.
 export HOME="$work/home"
+daw_make_home "$HOME"
 # Debian's Ardour 7.3 corrupts its own heap in some headless exports, with no plug-in loaded at all:
 # its export start races with the engine thread, and its export graph's thread pool widens the
 # window. One worker keeps the rate low; a run whose DAW crashes anyway in its own code is tried
 # again (see make_session and export_and_check).
 export ARDOUR_CONCURRENCY=1
 host_attempts=5
-cp -R "$artefacts/VST3/ZephraDownmix.vst3" "$HOME/.vst3/"
-cp -R "$artefacts/LV2/ZephraDownmix.lv2" "$HOME/.lv2/"
-cp "$root/scripts/daw/zephra-float.preset" "$HOME/.config/ardour7/export/"
 export LV2_PATH="$HOME/.lv2"
-
-# Ardour only lists a VST3 that its scanner has indexed, and only if the index is strictly newer than
-# the module (whole seconds); the index names the class by its UID.
-find "$HOME/.vst3" -exec touch -d '1 minute ago' {} +
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/ZephraDownmix.vst3"
-vst3_uid=$(grep -ho 'VST3Info uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | head -n 1 | cut -d'"' -f2)
-lv2_uri=$(grep -B1 -m1 'a lv2:Plugin' "$HOME/.lv2/ZephraDownmix.lv2/manifest.ttl" | head -n 1 | tr -d '<> ')
+vst3_uid=$(daw_add_vst3 "$HOME" "$artefacts/VST3/ZephraDownmix.vst3")
+lv2_uri=$(daw_add_lv2 "$HOME" "$artefacts/LV2/ZephraDownmix.lv2")
 [ -n "$vst3_uid" ] && [ -n "$lv2_uri" ] || { echo "FAIL: plug-in identities not found"; exit 1; }
 
 failures=0
@@ -75,28 +65,12 @@ make_session() { # name format rate block
         grep -v '^\[New Thread\|^\[Thread' "$work/$name-create.log" | tail -n 10
         return 1
     fi
-    local files=() audiofiles="$dir/interchange/$name/audiofiles"
-    mkdir -p "$audiofiles"
-    for channel in 1 2 3 4 5 6 7 8; do
-        sox "$work/$name-input.wav" -e floating-point -b 32 "$audiofiles/input-$channel.wav" remix "$channel"
-        files+=("input-$channel.wav")
-    done
-    python3 "$root/scripts/daw/place-audio.py" "$dir/$name.ardour" "$rate" "$((3 * rate))" "${files[@]}"
+    daw_place_input "$dir" "$name" "$rate" "$work/$name-input.wav"
 }
 
-# Runs one of our Lua scripts in the DAW's Lua session tool, under gdb so that a crash leaves the
-# stack of the thread it happened on in step.log. The tool's wrapper script only sets the
-# environment and execs the program: do the same here, for gdb's sake.
+# Runs one of our Lua scripts in the DAW, its output (with a crash's stack) in step.log.
 lua_in_gdb() { # script [VAR=value ...]
-    local script=$1
-    shift
-    (
-        eval "$(grep '^export ' "$(command -v ardour7-lua)")"
-        env "$@" gdb -q -batch -iex 'set debuginfod enabled off' -ex 'set pagination off' \
-            -ex run -ex 'bt 80' --args "$lua_session_program" "$root/scripts/daw/$script"
-    ) > "$work/step.log" 2>&1
-    # gdb's own status says nothing of the program's: read it from gdb's report.
-    grep -q '^\[Inferior 1 (process [0-9]*) exited normally\]' "$work/step.log"
+    daw_run_lua "$work/step.log" "$@"
 }
 
 # One step of export-session.lua on a made session.
@@ -110,8 +84,7 @@ session_step() { # name rate block step [VAR=value ...]
 # The crash in step.log, if there was one: nothing, "ours" (a frame of our plug-in is on the
 # crashing thread's stack) or "host".
 crash_in_step() {
-    grep -q 'received signal' "$work/step.log" || return 0
-    if sed -n '/received signal/,$p' "$work/step.log" | grep -q 'ZephraDownmix'; then echo ours; else echo host; fi
+    daw_crash_in "$work/step.log"
 }
 
 # Peak of the difference between two stereo files, in dBFS (sox prints -inf as a large negative).
@@ -176,6 +149,14 @@ session_step main-VST3 48000 1024 set ZD_PARAM=22 ZD_VALUE=0.625 || fail "settin
 session_step main-VST3 48000 1024 get ZD_PARAM=22 || fail "reopening the session"
 grep -q 'ZD get 22 0.625000' "$work/step.log" || fail "reopened session: $(grep 'ZD get' "$work/step.log")"
 echo "VST3: a changed parameter survives saving and reopening the session"
+
+# The DAW's crash rate with our VST3 against one of its own plug-ins, in one series and with no
+# export tried again: ours must not make its exports crash clearly more often. The DAW runs with
+# its own number of processing threads, as for a user: there, not with one, ours has trended above
+# the control. Without gdb, the series takes about two seconds an export.
+DAW_GDB=0 "$root/scripts/daw-crash-rate.sh" -n "$crash_runs" -j 0 -w "$work/crash-rate" --fail-above 0.05 \
+    control="lua:ACE Mute" ours="vst3:$artefacts/VST3/ZephraDownmix.vst3" \
+    | grep -v '^run [0-9]*: 2 exports$' || fail "the DAW's crash rate with our VST3"
 
 echo "DAW crashes in its own code, tried again: $host_faults"
 [ "$failures" -eq 0 ] || { echo "$failures DAW check(s) failed"; exit 1; }

@@ -159,3 +159,22 @@ TEST (DelaySeek, FinalDecisionOnSilenceAndOnFiveOne)
             EXPECT_EQ (run.processor->getParameterValue (index), 0.0f) << c.label;
     }
 }
+
+// An instance that never seeks runs no thread for it (beside an idle one, Ardour 7.3's exports
+// crashed more often in its own code). The first seek starts it; it stays for the next.
+TEST (DelaySeek, ThreadStartsWithTheFirstSeekAndStays)
+{
+    DownmixRun run (8, DelaySeek::windowLength, 44100.0);
+    run.prepare();
+    run.render (4 * DelaySeek::windowLength, [] (int channel, long n) { return noise (n * 8 + channel); });
+    auto& thread = run.processor->getDelayCalculationThread();
+    EXPECT_FALSE (thread.isThreadRunning());
+
+    runSeek (run, 2, [] (int channel, long n) { return noise (n * 8 + channel); });
+    EXPECT_TRUE (thread.isThreadRunning());
+    setQuietly (*run.processor, Idx::seekDelay, 0.0f);
+    EXPECT_TRUE (thread.isThreadRunning());
+
+    runSeek (run, 2, [] (int channel, long n) { return noise (n * 8 + channel); });
+    setQuietly (*run.processor, Idx::seekDelay, 0.0f);
+}

@@ -43,6 +43,10 @@ void DelayCalculationThread::beginSeek()
 void DelayCalculationThread::setCollecting (bool shouldCollect)
 {
     collecting.store (shouldCollect, std::memory_order_relaxed);
+    // The thread starts with the first seek and then stays: an instance that never seeks runs no
+    // thread for it (an idle one made Ardour 7.3's own heap race in its exports show more often).
+    if (shouldCollect)
+        startThread (juce::Thread::Priority::high); // 7 on the 0..10 scale; does nothing once started
     notify();
 }
 

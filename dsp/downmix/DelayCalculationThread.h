@@ -25,7 +25,8 @@ public:
 
     // [any thread, not the audio thread] A new seek: votes, decisions and the window count start again.
     void beginSeek();
-    // [any thread, not the audio thread] The thread only polls for windows while a seek collects them.
+    // [any thread, not the audio thread] The thread only polls for windows while a seek collects
+    // them; the first seek starts it.
     void setCollecting (bool collecting);
 
     // [audio thread] Copies a full window for analysis; false when the thread is busy with the previous one.

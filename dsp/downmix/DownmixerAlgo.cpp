@@ -93,8 +93,6 @@ void DownmixerAlgo::initialise (double newSampleRate)
 
     delays.setSampleRate (getEngineSampleRate());
     prepareEngine (getEngineSampleRate(), getEngineChannelCount(), defaultBlockCapacity);
-
-    delayThread.startThread (juce::Thread::Priority::high); // 7 on the 0..10 scale
 }
 
 void DownmixerAlgo::prepareEngine (double newSampleRate, int newChannelCount, int largestBlock)

@@ -39,7 +39,7 @@ public:
     virtual void processBassFold (juce::AudioBuffer<float>&) {}       // bass-fold stage
 
     //==============================================================================
-    // [message thread] Once, at construction: filters, delays and the seek thread.
+    // [message thread] Once, at construction: filters and delays (the seek thread starts with the first seek).
     void initialise (double sampleRate);
     // [before processing] The bus width, rate and largest block; sizes every buffer.
     void prepareEngine (double sampleRate, int channelCount, int largestBlock);
