@@ -9,11 +9,11 @@
 #   scripts/check-daw.sh [RUNS [CRASH_RUNS]]
 #     RUNS        exports per format at 48 kHz / 1024 (default 10), then one export each at 64 and
 #                 4096 samples and at 44.1 and 96 kHz
-#     CRASH_RUNS  exports each of our VST3 and of the control for the crash rate (default 20)
+#     CRASH_RUNS  exports each of our VST3 and of the control for the crash rate (default 30)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
-crash_runs=${2:-20}
+crash_runs=${2:-30}
 source "$root/scripts/daw/ardour.sh"
 daw_require_ardour
 
@@ -154,7 +154,7 @@ echo "VST3: a changed parameter survives saving and reopening the session"
 # export tried again: ours must not make its exports crash clearly more often. The DAW runs with
 # its own number of processing threads, as for a user: there, not with one, ours has trended above
 # the control. Without gdb, the series takes about two seconds an export.
-DAW_GDB=0 "$root/scripts/daw-crash-rate.sh" -n "$crash_runs" -j 0 -w "$work/crash-rate" --fail-above 0.05 \
+DAW_GDB=0 "$root/scripts/daw-crash-rate.sh" -n "$crash_runs" -j 0 -w "$work/crash-rate" --fail-above 0.01 \
     control="lua:ACE Mute" ours="vst3:$artefacts/VST3/ZephraDownmix.vst3" \
     | grep -v '^run [0-9]*: 2 exports$' || fail "the DAW's crash rate with our VST3"
 
