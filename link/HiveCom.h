@@ -99,6 +99,10 @@ public:
     // A session restored ids or links.
     virtual void instanceListUpdated() {}
 
+    // For programs that run instances without hosts to link (an offline render): no instance of the
+    // process loads the library or connects from then on.
+    static void stayUnlinked() noexcept;
+
     IHiveComManager* getManager() const noexcept { return manager.load (std::memory_order_acquire); }
     int getUniqueId() const noexcept { return uniqueId.load (std::memory_order_relaxed); }
 

@@ -12,6 +12,8 @@ void log (const juce::String& line)
     TsJuceLogger::write (line);
 }
 
+std::atomic<bool> unlinkedProcess { false };
+
 juce::String hex (const void* pointer)
 {
     return "0x" + juce::String::toHexString (static_cast<juce::pointer_sized_int> (reinterpret_cast<std::uintptr_t> (pointer)));
@@ -26,9 +28,14 @@ IHive::~IHive()
     disconnectFromHive();
 }
 
+void IHive::stayUnlinked() noexcept
+{
+    unlinkedProcess.store (true, std::memory_order_relaxed);
+}
+
 void IHive::ensureHiveComManagerConnected (int argument)
 {
-    if (getUniqueId() != noInstance)
+    if (getUniqueId() != noInstance || unlinkedProcess.load (std::memory_order_relaxed))
         return;
 
     log ("IHive::ensureHiveComManagerConnected");

@@ -4,6 +4,7 @@
 #include "../common/AudioFileIO.h"
 #include "../common/IntegerSamples.h"
 #include "../common/SourceFileInfo.h"
+#include "link/HiveCom.h"
 
 #include <iostream>
 
@@ -150,6 +151,8 @@ int main (int argc, char* argv[])
 
     // The processor runs timers and posts messages; it needs a message manager even without a loop.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // A file render has no other instances to link with.
+    hivecom::IHive::stayUnlinked();
     if (request.isBatch())
         return BatchRender::run (request, renderFile);
     return renderOne (request);
