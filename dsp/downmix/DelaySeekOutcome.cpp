@@ -24,6 +24,5 @@ juce::String DelaySeekOutcome::describeResult() const
 {
     if (found)
         return juce::String (milliseconds, 2) + " ms";
-    // Hundredths cut, not rounded: the seek looked no further than it says.
-    return "not found within " + juce::String (std::floor (withinMilliseconds * 100.0 + 1.0e-6) / 100.0, 2) + " ms";
+    return "not found within " + juce::String (searchedMilliseconds(), 2) + " ms";
 }

@@ -20,7 +20,10 @@ struct DelaySeekOutcome
     double milliseconds = 0.0;       // the delay applied, when found
     double withinMilliseconds = 0.0; // how far the seek looked
 
-    // "10.00 ms" or "not found within 15.99 ms".
+    // How far the seek looked, in whole hundredths of a millisecond: cut, not rounded, as it looked
+    // no further.
+    double searchedMilliseconds() const noexcept { return std::floor (withinMilliseconds * 100.0 + 1.0e-6) / 100.0; }
+    // "10.00 ms" or "not found within 15.98 ms".
     juce::String describeResult() const;
     // The channel's name, then its result.
     juce::String describe() const { return channel + " " + describeResult(); }

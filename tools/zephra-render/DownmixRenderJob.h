@@ -23,7 +23,7 @@ public:
     bool savePreset (const juce::File& file, juce::String& error) const;
 
     // Runs the seek over the file on its own processor and keeps the delays it found for render().
-    // Returns the line to print.
+    // Returns the line to print: every surround channel with its delay or how far the seek looked.
     juce::String seekDelays (juce::AudioFormatReader& reader);
 
     // With loudness wanted, measures as it renders; a loudness change first measures the whole
@@ -36,12 +36,7 @@ public:
     juce::String describePeaks() const;
 
     // Filled by seekDelays() and render().
-    struct FoundDelay
-    {
-        juce::String channel;
-        double milliseconds;
-    };
-    const juce::Array<FoundDelay>& getFoundDelays() const { return foundDelays; }
+    const juce::Array<DelaySeekOutcome>& getSeekOutcomes() const { return seekOutcomes; }
     const std::optional<RenderLoudness>& getLoudness() const { return loudness; }
     const StreamingRender& getStreaming() const { return streaming; }
     juce::String fileChannelName (int position) const;
@@ -49,6 +44,8 @@ public:
 private:
     bool writesSurround() const { return ! request.monitorsDownmix(); }
     bool readPreset (juce::String& error);
+    // False with a reason when a delay set by the preset or a Key=value lies beyond the longest one at the file's rate.
+    bool checkDelays (juce::String& error) const;
     std::unique_ptr<ZephraDownmixProcessor> makeProcessor() const;
     StreamingRender::Channels channelsFor (ZephraDownmixProcessor& processor) const;
     bool renderPass (juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, LoudnessPass* measure, bool measureInput,
@@ -65,6 +62,6 @@ private:
     juce::Array<DownmixParameterParser::Setting> settings;
     std::unique_ptr<TsPresetFile> preset;
     StreamingRender streaming;
-    juce::Array<FoundDelay> foundDelays;
+    juce::Array<DelaySeekOutcome> seekOutcomes;
     std::optional<RenderLoudness> loudness;
 };

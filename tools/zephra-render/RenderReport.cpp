@@ -38,26 +38,33 @@ juce::var settingsObject (const RenderRequest& request, const DownmixRenderJob& 
     settings->setProperty ("truePeakLimit", request.changesLoudness() ? juce::var (request.truePeakLimit) : juce::var());
     return settings.release();
 }
+juce::var delaysArray (const juce::Array<DelaySeekOutcome>& outcomes)
+{
+    juce::Array<juce::var> delays;
+    for (const auto& outcome : outcomes)
+    {
+        auto delay = std::make_unique<Object>();
+        delay->setProperty ("channel", outcome.channel);
+        delay->setProperty ("found", outcome.found);
+        delay->setProperty ("milliseconds", outcome.found ? juce::var (std::round (outcome.milliseconds * 100.0) / 100.0) : juce::var());
+        delay->setProperty ("searchedMilliseconds", outcome.searchedMilliseconds());
+        delay->setProperty ("result", outcome.describeResult());
+        delays.add (delay.release());
+    }
+    return delays;
+}
 } // namespace
 
 juce::var build (const RenderRequest& request, const DownmixRenderJob& job)
 {
     auto report = std::make_unique<Object>();
     report->setProperty ("schema", "zephra-render-report");
-    report->setProperty ("version", 1);
+    report->setProperty ("version", 2);
     report->setProperty ("input", request.input.getFullPathName());
     report->setProperty ("output", request.output.getFullPathName());
     report->setProperty ("settings", settingsObject (request, job));
 
-    juce::Array<juce::var> delays;
-    for (const auto& delay : job.getFoundDelays())
-    {
-        auto found = std::make_unique<Object>();
-        found->setProperty ("channel", delay.channel);
-        found->setProperty ("milliseconds", delay.milliseconds);
-        delays.add (found.release());
-    }
-    report->setProperty ("delays", delays);
+    report->setProperty ("delays", delaysArray (job.getSeekOutcomes()));
 
     const auto fileChannel = [&job] (int position) { return job.fileChannelName (position); };
     const auto outputChannel = [&] (int channel) { return job.getOutputChannels() == 2 ? juce::String (channel == 0 ? "L" : "R") : fileChannel (channel); };
