@@ -129,6 +129,13 @@ TEST (SurroundDelays, TheLimitIs25MsOrTheWholeBaseDelayAndTheParameterKeepsToIt)
         setQuietly (*run.processor, Idx::delayRsr, 0.3f);
         EXPECT_FLOAT_EQ (run.processor->getParameterValue (Idx::delayRsr), SurroundDelays::maximumPosition (c.rate)) << c.rate;
         EXPECT_EQ (run.processor->getDelays().getLineDelay (DownmixerAlgo::chRsr), 3072 - c.limitSamples) << c.rate;
+
+        // The host's own 30 ms is written back by the timer, where the host hears it; the line holds meanwhile.
+        run.processor->setParameter (Idx::delayLs, 0.3f);
+        EXPECT_FLOAT_EQ (run.processor->getParameterValue (Idx::delayLs), 0.3f) << c.rate;
+        EXPECT_EQ (run.processor->getDelays().getLineDelay (DownmixerAlgo::chLs), 3072 - c.limitSamples) << c.rate;
+        run.processor->pollProductTimer();
+        EXPECT_FLOAT_EQ (run.processor->getParameterValue (Idx::delayLs), SurroundDelays::maximumPosition (c.rate)) << c.rate;
     }
 }
 

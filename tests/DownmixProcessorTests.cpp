@@ -221,6 +221,14 @@ TEST (DownmixProcessor, TheTimerTellsAModeChangeAndTheAudioKeepsToTheLatencyTold
     const long late = run.position + 100;
     run.render (100 + 3072 + 2048, frontClick (late));
     EXPECT_EQ (loudestLeft (run, late), late + 3072);
+
+    // A restored state tells its latency at once: an LV2 host reads it before the new instance's first block.
+    setSelector (*run.processor, Idx::algorithm, 2);
+    juce::MemoryBlock state;
+    run.processor->getStateInformation (state);
+    auto restored = makeProcessor();
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_EQ (restored->getLatencySamples(), 3072 + 5120);
     setQuietly (*run.processor, Idx::algorithmChangeSafety, 1.0f);
 }
 

@@ -136,6 +136,24 @@ void ZephraDownmixProcessor::pollProductTimer()
 {
     pollLink();
     reportChainLatency();
+    limitHostDelays();
+}
+
+void ZephraDownmixProcessor::limitHostDelays()
+{
+    for (int surround = 0; surround < static_cast<int> (delaysToLimit.size()); ++surround)
+    {
+        const int index = Idx::delayLs + surround;
+        if (delaysToLimit[static_cast<size_t> (surround)].exchange (false, std::memory_order_relaxed)
+            && getParameterValue (index) > getDelayLimit())
+            write (index, getDelayLimit());
+    }
+}
+
+void ZephraDownmixProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    TsJuceProcessorBase::setStateInformation (data, sizeInBytes);
+    reportChainLatency();
 }
 
 int ZephraDownmixProcessor::getChainLatency() const noexcept
@@ -145,7 +163,7 @@ int ZephraDownmixProcessor::getChainLatency() const noexcept
 
 void ZephraDownmixProcessor::reportChainLatency()
 {
-    // Automation on the audio thread changes the settings; only this thread tells the host.
+    // Automation on the audio thread changes the settings; the host is told from here only.
     const int latency = getChainLatency();
     if (latency == getAlignedLatency())
         return;
@@ -316,10 +334,17 @@ void ZephraDownmixProcessor::handleParameterChange (int index)
         {
             const float maximum = getDelayLimit();
             linkPartner (index, partnerOf (index, Idx::delayLs), Idx::msLink, 0.0f, maximum);
-            if (getParameterValue (index) > maximum)
+            if (getParameterValue (index) <= maximum)
+                applyToEngine (index);
+            else if (! record.wasSetByHost())
                 write (index, maximum);
             else
+            {
+                // A wrapper drops what the plug-in says about a parameter while the host sets it: the
+                // timer writes the limit back, and the engine holds the delay there meanwhile.
+                delaysToLimit[static_cast<size_t> (index - Idx::delayLs)].store (true, std::memory_order_relaxed);
                 applyToEngine (index);
+            }
             return;
         }
         case Idx::panLeft: case Idx::panRight:

@@ -70,6 +70,9 @@ public:
     void writeProductAttributes (juce::XmlElement& root) override { writeLinkAttributes (root); }
     void readProductAttributes (const juce::XmlElement& root) override { readLinkAttributes (root); }
     void pollProductTimer() override;
+    // [message thread, or a host's state thread] Tells the restored settings' latency at once: hosts
+    // read it right after a restore (an LV2 host before the instance's first block).
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     void initialiseProductState() override;
     void initialiseProduct() override;
@@ -181,6 +184,8 @@ private:
     int processBassFold (juce::AudioBuffer<float>& buffer) override;
     // [message thread] Tells the host and the engine the chain's latency when it changed.
     void reportChainLatency();
+    // [message thread] Writes back the longest delay over the host's longer ones.
+    void limitHostDelays();
     static bool isBassFoldParameter (int index) noexcept;
 
     DownmixMeters meters;
@@ -197,6 +202,7 @@ private:
     std::array<std::atomic<float>, DownmixParameters::numHost> linkOffsets {};
     Range trimRange, outputTrimRange;
     std::atomic<float> delayMaximum { 1.0f };
+    std::array<std::atomic<bool>, 4> delaysToLimit {};
     std::array<SeekResult, 4> seekResults;
     // The last finished seek: per surround channel the lag it applied, or none; the rate it ran at.
     static constexpr int noLag = -1;
