@@ -162,6 +162,8 @@ std::unique_ptr<ZephraDownmixProcessor> DownmixRenderJob::makeProcessor() const
     // Renders depend on the command line only, not on the default preset of whoever runs them.
     for (int index = 0; index < processor->getNumHostParameters(); ++index)
         writeQuietly (*processor, index, processor->getParamRecord (index).defaultValue);
+    // As in a new plug-in, the bass-fold's edges follow its cutoff (the table's are rounded).
+    processor->applyAllParametersToEngine();
     if (preset != nullptr)
         processor->loadPreset (*preset, false);
 
