@@ -19,12 +19,10 @@ public:
     // Lines for extra delays of up to `capacity` samples, allocated here once.
     explicit FeedAlignment (int capacity);
 
-    int getCapacity() const noexcept { return capacity; }
-
-    // [audio thread] `feeds` in the engine's order (surround in, downmix in, surround out, downmix
+    // [audio thread] `results` in the engine's order (surround in, downmix in, surround out, downmix
     // out); the downmixes carry two channels, the surrounds `numChannels`. Everything is delayed by
     // `extra`, the processed downmix by what `extra` exceeds `foldLatency` by.
-    void process (std::array<juce::AudioBuffer<float>, numFeeds>& feeds, int numChannels, int numSamples, int extra,
+    void process (std::array<juce::AudioBuffer<float>, numFeeds>& results, int numChannels, int numSamples, int extra,
                   int foldLatency) noexcept;
 
     // [audio thread, or while not processing]
