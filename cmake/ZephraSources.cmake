@@ -21,6 +21,7 @@ set(ZEPHRA_SOURCES
     dsp/downmix/AnalysisConsumers.cpp
     dsp/downmix/DelayCalculationThread.cpp
     dsp/downmix/DelaySeekAnalysis.cpp
+    dsp/downmix/DelaySeekOutcome.cpp
     dsp/downmix/DownmixChoices.cpp
     dsp/downmix/DownmixerAlgo.cpp
     dsp/downmix/DownmixMeters.cpp
@@ -29,6 +30,7 @@ set(ZEPHRA_SOURCES
     dsp/downmix/DownmixParameterTable.cpp
     dsp/downmix/DownmixParameterText.cpp
     dsp/downmix/DownmixVocabulary.cpp
+    dsp/downmix/FeedAlignment.cpp
     dsp/downmix/MonitorCrossfade.cpp
     dsp/downmix/SurroundDelays.cpp
     dsp/downmix/ZephraDownmixProcessor.cpp

@@ -10,6 +10,10 @@
 #include "framework/editor/TsOglComponent.h"
 #include "framework/processor/TsSelector.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace juce::gl;
 namespace Idx = DownmixParameterIndex;
 
@@ -75,6 +79,36 @@ TsJuceScalableButton scalable (const char* source)
 TsJuceScalableButton iconScalable (const char* icon, int w, int h)
 {
     return TsJuceScalableButton (juce::String (icon) + "_png", ZephraEditorArt::iconButton (icon, w, h));
+}
+
+// One line for the readout: the delays found, channels of the same delay together ("Ls, Rs 10.00 ms"),
+// or only the channels ("Ls, Rs found"); then the channels not found and how far the seek looked.
+juce::String seekSummary (const juce::Array<DelaySeekOutcome>& outcomes, bool withDelays)
+{
+    std::vector<std::pair<juce::String, juce::StringArray>> foundByDelay;
+    juce::StringArray missed;
+    juce::String notFound; // the same for every channel of one seek
+    for (const auto& outcome : outcomes)
+    {
+        if (! outcome.found)
+        {
+            missed.add (outcome.channel);
+            notFound = outcome.describeResult();
+            continue;
+        }
+        const auto delay = withDelays ? outcome.describeResult() : juce::String ("found");
+        const auto same = std::find_if (foundByDelay.begin(), foundByDelay.end(), [&] (const auto& group) { return group.first == delay; });
+        if (same != foundByDelay.end())
+            same->second.add (outcome.channel);
+        else
+            foundByDelay.push_back ({ delay, { outcome.channel } });
+    }
+    juce::StringArray parts;
+    for (const auto& [delay, channels] : foundByDelay)
+        parts.add (channels.joinIntoString (", ") + " " + delay);
+    if (! missed.isEmpty())
+        parts.add (missed.joinIntoString (", ") + " " + notFound);
+    return "Seek: " + parts.joinIntoString ("; ");
 }
 } // namespace
 
@@ -660,13 +694,24 @@ void ZephraDownmixEditor::updateDelay()
         return;
     m_seekStartMs = 0.0;
     m_btnSeekDelay.setText ("Seek", TsJuceButton::allStates);
+    // Found means applied: a lag beyond the longest delay was measured but not taken.
+    const auto outcomes = m_processor.getSeekOutcomes();
     std::array<bool, 4> found {};
     for (size_t i = 0; i < m_dragDelays.size(); ++i)
     {
-        found[i] = m_delayFlashColours[i].load() == foundBlue;
+        const int surround = static_cast<int> (i);
+        found[i] = m_delayFlashColours[i].load() == foundBlue && surround < outcomes.size() && outcomes.getReference (surround).found;
         if (found[i])
             m_dragDelays[i].startFlash (foundBlue & 0xffffff, flashMs);
     }
+    // The delays themselves when they fit the readout (the compact layout shows no delay boxes).
+    m_seekSummary = seekSummary (outcomes, true);
+    const auto* font = getOglSurface()->getFont (m_lblParameterReadout.getFontSize());
+    if (font != nullptr && font->getTextWidth (m_seekSummary) > m_lblParameterReadout.getWidth())
+        m_seekSummary = seekSummary (outcomes, false);
+    m_lblParameterReadout.setText (m_seekSummary, TsJuceButton::allStates);
+    // The readout of the last delay the seek wrote would replace the summary.
+    m_processor.clearLastChangedParameter();
     const auto pairColour = [] (bool a, bool b) { return a && b ? foundBlue : notFoundGrey; };
     m_delayPairColours = { pairColour (found[0], found[1]), pairColour (found[2], found[3]) };
     redoLines();
@@ -953,6 +998,7 @@ void ZephraDownmixEditor::controlValueChanged (TsJuceControl& control)
             m_seekStartMs = juce::Time::getMillisecondCounterHiRes();
         for (auto& colour : m_delayFlashColours)
             colour = defaultFlash;
+        m_seekSummary.clear();
     }
     else if (&control == &m_selReceive)
         m_processor.selectReceiver (TsSelector::fromValue (control.getValue()));
@@ -1011,7 +1057,7 @@ void ZephraDownmixEditor::showParameterReadout (const juce::String& text, int in
         shown = juce::String (TsSelector::fromValue (value (Idx::meterFunction)) == 1 ? "Solo Output " : "Mute Output ")
                 + (index == Idx::soloMuteOutput1 ? "L" : "R") + ": " + m_processor.getParameterText (index);
     else if (index == Idx::seekDelay)
-        shown = "Seek Delay";
+        shown = m_seekSummary.isNotEmpty() ? m_seekSummary : "Seek Delay";
     else if (index == Idx::bypass || index == dismissWarning || (index >= showMenu && index <= aToB) || index == cancelWarning
              || index == okWarning)
         shown = {};

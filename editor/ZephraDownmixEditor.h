@@ -138,6 +138,8 @@ private:
     ZephraDownmixProcessor::AnalysisConsumer m_analysis;
     bool m_bAdvancedShown = true;
     double m_seekStartMs = 0.0;
+    // What the last seek found, for the readout; empty while a seek runs.
+    juce::String m_seekSummary;
     juce::SortedSet<int> m_guiChanges;
     std::array<std::atomic<juce::uint32>, 4> m_delayFlashColours;
     std::array<juce::uint32, 2> m_delayPairColours { { notFoundGrey, notFoundGrey } };

@@ -2,13 +2,15 @@
 # Drives a real DAW (Debian's Ardour 7, headless through its Lua session tool, dummy audio backend)
 # through a user's flow with the built VST3 and LV2: a session with one 8-channel track holding a
 # 3-second 7.1 float WAV, our plug-in on it (8 in, 2 out) feeding the master bus, then an export of
-# the session range. Every run must exit cleanly, report a latency of 3072 and export the same
-# stereo file as our own offline render of the input (latency compensated: no lag). A parameter set
-# in a saved VST3 session must come back when the session is reopened.
+# the session range. Every run must exit cleanly, report the chain's latency (3072, 8192 with the
+# Spectral 8192 bass-fold) and export the same stereo file as our own offline render of the input
+# with the same settings (latency compensated: no lag). A parameter set in a saved VST3 session must
+# come back when the session is reopened.
 # Last, the DAW's crash rate with our VST3 is measured against a control plug-in of its own.
 #   scripts/check-daw.sh [RUNS [CRASH_RUNS]]
 #     RUNS        exports per format at 48 kHz / 1024 (default 10), then one export each at 64 and
-#                 4096 samples and at 44.1 and 96 kHz
+#                 4096 samples and at 44.1 and 96 kHz, and one through the VST3 with the bass-fold in
+#                 Spectral 8192
 #     CRASH_RUNS  exports each of our VST3 and of the control for the crash rate (default 30)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,13 +43,16 @@ host_faults=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # Makes the session for one format, rate and block size, with the input and our reference render.
-make_session() { # name format rate block
-    local name=$1 format=$2 rate=$3 block=$4 dir="$work/$1"
+# Settings, if any, go into the plug-in's saved state (normalised, "Key=value ...": Ardour offers no
+# controls for a VST3's parameters that are not automatable) and to the render (Key=value in units).
+make_session() { # name format rate block [plug-in state settings [render settings ...]]
+    local name=$1 format=$2 rate=$3 block=$4 state=${5:-} dir="$work/$1"
+    shift $(($# < 5 ? $# : 5))
     local id=$vst3_uid
     [ "$format" = LV2 ] && id=$lv2_uri
     "$tools/zephra-demo-scene" --seconds 3 --rate "$rate" "$work/$name-scene.wav"
     sox "$work/$name-scene.wav" -e floating-point -b 32 "$work/$name-input.wav"
-    "$tools/zephra-render" --float "$work/$name-input.wav" "$work/$name-reference.wav" > /dev/null
+    "$tools/zephra-render" --float "$work/$name-input.wav" "$work/$name-reference.wav" "$@" > /dev/null
     local attempt status crash
     for attempt in $(seq 1 "$host_attempts"); do
         rm -rf "$dir"
@@ -66,6 +71,8 @@ make_session() { # name format rate block
         return 1
     fi
     daw_place_input "$dir" "$name" "$rate" "$work/$name-input.wav"
+    # shellcheck disable=SC2086 # the settings are words
+    [ -z "$state" ] || python3 "$root/scripts/daw/set-plugin-state.py" "$dir/$name.ardour" $state
 }
 
 # Runs one of our Lua scripts in the DAW, its output (with a crash's stack) in step.log.
@@ -92,8 +99,8 @@ difference_peak() {
     sox -m -v 1 "$1" -v -1 "$2" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }'
 }
 
-export_and_check() { # name rate block run
-    local name=$1 rate=$2 block=$3 run=$4 out="$work/$1-export-$4"
+export_and_check() { # name rate block run [latency]
+    local name=$1 rate=$2 block=$3 run=$4 latency=${5:-3072} out="$work/$1-export-$4"
     mkdir -p "$out"
     local status attempt crash
     for attempt in $(seq 1 "$host_attempts"); do
@@ -112,7 +119,7 @@ export_and_check() { # name rate block run
         grep -v 'Invalid Source\|Ignored format\|^\[New Thread\|^\[Thread' "$work/step.log" | tail -n 5
         return
     fi
-    grep -q "latency 3072" "$work/step.log" || { fail "$name run $run: latency $(grep -o 'latency [0-9]*' "$work/step.log")"; return; }
+    grep -q "latency $latency\b" "$work/step.log" || { fail "$name run $run: $(grep -o 'latency [0-9]*' "$work/step.log"), expected $latency"; return; }
     local exported
     exported=$(ls "$out"/*.wav 2> /dev/null | head -n 1)
     [ -n "$exported" ] || { fail "$name run $run: nothing exported"; return; }
@@ -144,7 +151,15 @@ for setting in "64 48000" "4096 48000" "1024 44100" "1024 96000"; do
     echo "VST3, LV2: one export each at $rate Hz / $block"
 done
 
-# A parameter changed in a saved session comes back when it is reopened (LRs Shelf Cutoff).
+# The bass-fold in Spectral 8192 ("Algorithm" choice 2, normalised 0.002) adds 5120 samples, which the
+# DAW compensates like the rest. VST3 only: Ardour keeps an LV2's state in a file of its own, in JUCE's
+# text encoding (check-hosted-render.sh checks the LV2's latency port).
+make_session spectral-VST3 VST3 48000 1024 "OPBassFoldOnOff=1 Algorithm=0.002" OPBassFoldOnOff=On Algorithm=2
+export_and_check spectral-VST3 48000 1024 1 8192
+echo "VST3: one export at 48 kHz / 1024 with the Spectral 8192 bass-fold"
+
+# A parameter changed in a saved session comes back when it is reopened: Ardour's control 22, which is
+# our 25 (LRsr Shelf Cutoff), as Ardour lists only the automatable parameters (ours 0..2 are not).
 session_step main-VST3 48000 1024 set ZD_PARAM=22 ZD_VALUE=0.625 || fail "setting a parameter"
 session_step main-VST3 48000 1024 get ZD_PARAM=22 || fail "reopening the session"
 grep -q 'ZD get 22 0.625000' "$work/step.log" || fail "reopened session: $(grep 'ZD get' "$work/step.log")"

@@ -19,6 +19,15 @@ for format in VST3 LV2; do
     "$host" compare reference.wav "hosted-$format.wav" 1e-6
 done
 
+# The bass-fold in Spectral 8192 (31 on, 103 choice 2) adds 5120 samples: both wrappers tell the host
+# 8192 (LV2 through its latency port) and render what zephra-render does.
+"$render" --float scene71.wav spectral-reference.wav OPBassFoldOnOff=On Algorithm=2 > /dev/null
+for format in VST3 LV2; do
+    "$host" render "$artefacts/$format" scene71.wav "spectral-$format.wav" 0=0.099 31=1 103=0.002 | tee spectral.log
+    grep -q "render: latency 8192," spectral.log || { echo "FAIL $format: not the Spectral 8192 latency"; exit 1; }
+    "$host" compare spectral-reference.wav "spectral-$format.wav" 1e-6
+done
+
 command -v ffmpeg > /dev/null || { echo "ffmpeg is not installed (scripts/install-deps.sh --test installs it)"; exit 1; }
 "$render" --float scene71.wav defaults.wav > /dev/null
 uri=$(sed -n 's/^<\(.*zephra-downmix\)>$/\1/p' "$artefacts/LV2/ZephraDownmix.lv2/manifest.ttl")

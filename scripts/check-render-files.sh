@@ -47,14 +47,21 @@ check "--routing wins over the mask, with a warning" \
 "$demo" --seconds 3 scene.wav > /dev/null
 run --seek-delay scene.wav scene-stereo.wav
 check "seek on a 0x63F file finds sides 10 ms, rears 20 ms" \
-    'grep -q "Ls Delay 10.00ms" out.txt && grep -q "Lsr Delay 20.00ms" out.txt' "$(grep seek out.txt)"
+    'grep -q "Ls 10.00 ms" out.txt && grep -q "Lsr 20.00 ms" out.txt' "$(grep seek out.txt)"
+
+# At 96 kHz the seek looks 15.98 ms far: the demo's 20 ms rears are not found, said, and exit status 3.
+"$demo" --seconds 3 --rate 96000 scene96.wav > /dev/null
+run --seek-delay scene96.wav scene96-stereo.wav
+check "a 96 kHz seek says what it did not find" \
+    '[ $status -eq 3 ] && grep -q "Lsr not found within 15.98 ms" out.txt && grep -q "did not find Lsr, Rsr" err.txt' \
+    "status $status: $(grep seek out.txt) $(cat err.txt)"
 
 # Broadcast WAV: the bext and iXML chunks reach the output as they were.
 fixture make bwf.wav --mask 60F --seconds 0.2 --bext-time-reference 172800000 --bext-description "Reel 3 mix" --ixml "<BWFXML><SCENE>12</SCENE></BWFXML>"
 run bwf.wav bwf-stereo.wav
 check "bext and iXML carried over" \
     '[ $status -eq 0 ] && [ "$(fixture chunk bwf.wav bext)" = "$(fixture chunk bwf-stereo.wav bext)" ] && [ "$(fixture chunk bwf.wav iXML)" = "$(fixture chunk bwf-stereo.wav iXML)" ]' \
-    "status $status, bext '$(fixture chunk bwf-stereo.wav bext | head -c 40)…'"
+    "status $status, bext '$(fixture chunk bwf-stereo.wav bext | cut -c1-40)…'"
 
 # Pipes: a WAV stream with unknown sizes in, a WAV out; the same file as a render between files.
 fixture make streamed.wav --mask 63F --seconds 0.5 --streamed

@@ -45,6 +45,7 @@ refuse "truncated FLAC"      "declares 24000 frames, it holds" cut.flac existing
 refuse "unknown key"         "unknown parameter" scene71.wav existing.wav Loudness=3
 refuse "unknown value"       "bad value"        scene71.wav existing.wav TrimMSC=loud
 refuse "out-of-range value"  "bad value"        scene71.wav existing.wav LsDelay=200ms
+refuse "delay beyond 25 ms"  "longest surround delay at 48.0 kHz, 25.00 ms" scene71.wav existing.wav LsDelay=30ms
 refuse "unknown routing"     "routing"          --routing Quad scene71.wav existing.wav
 refuse "6-channel routing"   "routing"          --routing Film scene71.wav existing.wav
 refuse "unknown option"      "unknown option"   --loud scene71.wav existing.wav

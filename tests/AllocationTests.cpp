@@ -3,6 +3,7 @@
 #include "dsp/downmix/DownmixParameterIndex.h"
 #include "dsp/loudness/LoudnessMeter.h"
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -17,6 +18,36 @@ struct AllocationCounter
 
 // Keeps the readings from being optimised away.
 volatile double readingSink = 0.0;
+
+// Runs `blocks` blocks of 512 samples of sines (each channel at its own phase) through the
+// processor on an audio thread of its own, `automate (b)` before block b, and answers how often
+// that thread allocated. `meanwhile` runs here, again and again, until the audio thread is done.
+int allocationsOfAudioThread (ZephraDownmixProcessor& processor, int blocks, const std::function<void (int)>& automate,
+                              const std::function<void()>& meanwhile = nullptr)
+{
+    std::atomic<bool> done { false };
+    int allocations = -1;
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> block (8, 512);
+        juce::MidiBuffer midi;
+        const AllocationCounter counter;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int channel = 0; channel < 8; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    block.setSample (channel, i, std::sin (0.01f * static_cast<float> (b * 512 + i) + static_cast<float> (channel)));
+            automate (b);
+            processor.processBlock (block, midi);
+        }
+        allocations = counter.count();
+        done = true;
+    });
+    while (meanwhile != nullptr && ! done)
+        meanwhile();
+    audioThread.join();
+    return allocations;
+}
 } // namespace
 
 using namespace zephra::test;
@@ -81,27 +112,43 @@ TEST (Allocation, BassFoldModesAndKernelRedesignsOnTheAudioThreadAllocateNothing
         processor->prepareToPlay (48000.0, 512);
         processor->stopTimer(); // every redesign below happens on the audio thread, at a frame boundary
 
-        int allocations = -1;
-        std::thread audioThread ([&]
+        const int allocations = allocationsOfAudioThread (*processor, 48, [&] (int b)
         {
-            juce::AudioBuffer<float> block (8, 512);
-            juce::MidiBuffer midi;
-            const AllocationCounter counter;
-            for (int b = 0; b < 48; ++b)
-            {
-                for (int channel = 0; channel < 8; ++channel)
-                    for (int i = 0; i < 512; ++i)
-                        block.setSample (channel, i, std::sin (0.01f * static_cast<float> (b * 512 + i) + static_cast<float> (channel)));
-                if (b % 8 == 0)
-                    processor->setParameter (phase, b % 16 == 0 ? 0.3f : 0.7f);
-                processor->processBlock (block, midi);
-            }
-            allocations = counter.count();
+            if (b % 8 == 0)
+                processor->setParameter (phase, b % 16 == 0 ? 0.3f : 0.7f);
         });
-        audioThread.join();
-
         EXPECT_EQ (allocations, 0) << "mode " << mode;
     }
+}
+
+TEST (Allocation, BassFoldModeAutomationWithLatencyReportsAllocatesNothingOnTheAudioThread)
+{
+    // The host automates the mode on the audio thread while the timer tells the new latencies:
+    // the results' alignment lines start and stop waiting with what they were given at construction.
+    namespace Idx = DownmixParameterIndex;
+    auto processor = makeProcessor();
+    setQuietly (*processor, Idx::bassFoldOn, 1.0f);
+    setQuietly (*processor, Idx::algorithmChangeSafety, 0.0f);
+    processor->prepareToPlay (48000.0, 512);
+    processor->stopTimer();
+
+    const int allocations = allocationsOfAudioThread (*processor, 120, [&] (int b)
+    {
+        if (b % 10 == 0)
+            processor->setParameter (Idx::algorithm, TsSelector::toValue (b / 10 % 3));
+        if (b % 20 == 10)
+            processor->setParameter (b % 40 == 10 ? Idx::monitorInOut : Idx::monitorSurroundDownmix, b % 80 < 40 ? 0.0f : 1.0f);
+    }, [&]
+    {
+        processor->configureProduct(); // the timer's turn
+        processor->pollProductTimer();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+
+    EXPECT_EQ (allocations, 0);
+    processor->pollProductTimer();
+    EXPECT_EQ (processor->getLatencySamples(), 3072 + 5120); // the last mode automated
+    setQuietly (*processor, Idx::algorithmChangeSafety, 1.0f);
 }
 
 // libebur128 is C: its allocations go to malloc. The live meter (momentary and short-term) takes

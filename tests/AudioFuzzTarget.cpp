@@ -156,6 +156,8 @@ private:
     {
         processor.releaseResources();
         processor.prepareToPlay (sampleRate, announcedBlock);
+        if (processor.getLatencySamples() != processor.getChainLatency())
+            fail ("the prepared latency is not the chain's");
     }
 
     void changeLayout (int code)
@@ -180,14 +182,16 @@ private:
         block.setSize (channels, numSamples, false, false, true);
         const bool ordinary = fill (input, shape);
 
+        // Only the message thread tells the host a new latency; the prepare told the chain's.
+        const int latency = processor.getLatencySamples();
         juce::MidiBuffer midi;
         if (hostBypass)
             processor.processBlockBypassed (block, midi);
         else
             processor.processBlock (block, midi);
 
-        if (processor.getLatencySamples() != ZephraDownmixProcessor::reportedLatency)
-            fail ("the latency changed");
+        if (processor.getLatencySamples() != latency)
+            fail ("the audio thread changed the latency");
         if (numSamples == 0)
             return;
 
@@ -198,7 +202,7 @@ private:
             blocksAfterLatency = 0;
             return;
         }
-        if (ordinarySamples >= ZephraDownmixProcessor::reportedLatency)
+        if (ordinarySamples >= latency)
             ++blocksAfterLatency;
         ordinarySamples += numSamples;
         if (blocksAfterLatency > 2)
@@ -253,7 +257,7 @@ private:
     bool hostBypass = false;
     // Ordinary input since the last block that was not, and the blocks that began past the latency;
     // at the start nothing else ever came in.
-    juce::int64 ordinarySamples = ZephraDownmixProcessor::reportedLatency;
+    juce::int64 ordinarySamples = ZephraDownmixProcessor::baseLatency;
     int blocksAfterLatency = 2;
     juce::AudioBuffer<float> block;
     juce::Random noise { 1 };

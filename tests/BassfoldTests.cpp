@@ -244,7 +244,7 @@ TEST (BassFold, ModeChangeStartsFromSilenceAndIsRefusedDuringPlaybackWithSafetyO
     EXPECT_EQ (rig.fold.getLatency(), 5120);
     EXPECT_EQ (rig.peak (0, 8192), 0.0f);
     EXPECT_EQ (rig.peak (1, 8192), 0.0f);
-    EXPECT_EQ (rig.processor->getLatencySamples(), ZephraDownmixProcessor::reportedLatency);
+    EXPECT_EQ (rig.processor->getLatencySamples(), ZephraDownmixProcessor::baseLatency);
 
     // The host plays: with the safety on, the change goes back to the previous mode.
     PlayingHead head;
@@ -391,7 +391,7 @@ TEST (BassFold, SurvivesModeSwitchesRateChangesOddBlocksAndNonFiniteInput)
                                                                             : std::sin (0.01f * static_cast<float> (done + i)));
             processor->processBlock (block, midi);
             // Poison leaves within the engine's and the fold's latency plus a frame and its tail.
-            const bool clean = ! step.poison || done >= 4096 + ZephraDownmixProcessor::reportedLatency + 8192 + 6144;
+            const bool clean = ! step.poison || done >= 4096 + ZephraDownmixProcessor::baseLatency + 8192 + 6144;
             for (int i = 0; i < step.block && clean; ++i)
                 ASSERT_TRUE (std::isfinite (block.getSample (0, i)) && std::isfinite (block.getSample (1, i)))
                         << step.rate << " " << step.block << " " << step.mode << " " << done;

@@ -90,16 +90,53 @@ TEST (SurroundDelays, LineLengthsFollowDelaysAndTheSwitch)
 
 TEST (SurroundDelays, LongDelaysAtHighRatesHoldTheLineAtZero)
 {
-    DownmixRun run (8, 512, 384000.0);
+    DownmixRun run (8, 512, 48000.0);
     run.prepare();
-    setQuietly (*run.processor, Idx::delayLs, 0.25f); // 25 ms = 9600 samples, more than the base delay
-    EXPECT_EQ (run.processor->getDelays().getLineDelay (DownmixerAlgo::chLs), 0);
-    run.processor->setDelay (1, 1000.0f); // far beyond any parameter
-    EXPECT_EQ (run.processor->getDelays().getLineDelay (DownmixerAlgo::chRs), 0);
+    const auto& delays = run.processor->getDelays();
+    setQuietly (*run.processor, Idx::delayLs, 0.25f); // 25 ms
+    EXPECT_EQ (delays.getLineDelay (DownmixerAlgo::chLs), 3072 - 1200);
 
-    // The same delay keeps its length in milliseconds when the rate changes.
+    // At 384 kHz 25 ms would be 9600 samples: the line holds at 0, and the stored delay waits for the way back.
+    run.processor->prepareToPlay (384000.0, 512);
+    EXPECT_EQ (delays.getLineDelay (DownmixerAlgo::chLs), 0);
+    EXPECT_FLOAT_EQ (run.processor->getParameterValue (Idx::delayLs), 0.25f);
+    run.processor->setDelay (1, 1000.0f); // far beyond any parameter
+    EXPECT_EQ (delays.getLineDelay (DownmixerAlgo::chRs), 0);
+
     run.processor->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (run.processor->getDelays().getLineDelay (DownmixerAlgo::chLs), 3072 - 1200);
+    EXPECT_EQ (delays.getLineDelay (DownmixerAlgo::chLs), 3072 - 1200);
+}
+
+TEST (SurroundDelays, TheLimitIs25MsOrTheWholeBaseDelayAndTheParameterKeepsToIt)
+{
+    struct Case
+    {
+        double rate;
+        float limitMs;
+        int limitSamples;
+        double seekMs; // how far the seek looks: its 1535 lags, within the limit
+    };
+    for (const auto& c : { Case { 44100.0, 25.0f, 1102, 25.0 }, Case { 48000.0, 25.0f, 1200, 25.0 }, Case { 88200.0, 25.0f, 2205, 17.40 },
+                           Case { 96000.0, 25.0f, 2400, 15.99 }, Case { 176400.0, 17.41f, 3072, 8.70 }, Case { 192000.0, 16.0f, 3072, 7.99 } })
+    {
+        EXPECT_NEAR (SurroundDelays::maximumDelayMs (c.rate), c.limitMs, 0.005) << c.rate;
+        EXPECT_EQ (SurroundDelays::maximumDelaySamples (c.rate), c.limitSamples) << c.rate;
+        EXPECT_NEAR (DelaySeekOutcome::measurableMs (c.rate), c.seekMs, 0.005) << c.rate;
+
+        // 30 ms is written back as the limit, which the line takes whole.
+        DownmixRun run (8, 512, c.rate);
+        run.prepare();
+        setQuietly (*run.processor, Idx::delayRsr, 0.3f);
+        EXPECT_FLOAT_EQ (run.processor->getParameterValue (Idx::delayRsr), SurroundDelays::maximumPosition (c.rate)) << c.rate;
+        EXPECT_EQ (run.processor->getDelays().getLineDelay (DownmixerAlgo::chRsr), 3072 - c.limitSamples) << c.rate;
+
+        // The host's own 30 ms is written back by the timer, where the host hears it; the line holds meanwhile.
+        run.processor->setParameter (Idx::delayLs, 0.3f);
+        EXPECT_FLOAT_EQ (run.processor->getParameterValue (Idx::delayLs), 0.3f) << c.rate;
+        EXPECT_EQ (run.processor->getDelays().getLineDelay (DownmixerAlgo::chLs), 3072 - c.limitSamples) << c.rate;
+        run.processor->pollProductTimer();
+        EXPECT_FLOAT_EQ (run.processor->getParameterValue (Idx::delayLs), SurroundDelays::maximumPosition (c.rate)) << c.rate;
+    }
 }
 
 TEST (DelaySeek, FindsLsTrailingLBy441SamplesAtTheTwentiethWindow)
@@ -177,4 +214,46 @@ TEST (DelaySeek, ThreadStartsWithTheFirstSeekAndStays)
 
     runSeek (run, 2, [] (int channel, long n) { return noise (n * 8 + channel); });
     setQuietly (*run.processor, Idx::seekDelay, 0.0f);
+}
+
+TEST (DelaySeek, ListsEverySurroundWithItsDelayOrHowFarItLooked)
+{
+    struct Case
+    {
+        double rate;
+        std::array<int, 4> lags; // by which Ls, Rs, Lsr, Rsr trail their fronts
+        const char* listed;
+    };
+    const Case cases[] = {
+        // At 96 kHz the seek's 1535 lags reach 15.989 ms, told as 15.98: the 20 ms rear pair lies beyond them.
+        { 96000.0, { 960, 960, 1920, 1920 }, "Ls 10.00 ms, Rs 10.00 ms, Lsr not found within 15.98 ms, Rsr not found within 15.98 ms" },
+        // At 48 kHz the lags reach 32 ms, the delays 25 ms: 27.08 ms is measured but cannot be applied.
+        { 48000.0, { 1300, 480, 0, 960 }, "Ls not found within 25.00 ms, Rs 10.00 ms, Lsr 0.00 ms, Rsr 20.00 ms" },
+    };
+    for (const auto& c : cases)
+    {
+        DownmixRun run (8, DelaySeek::windowLength, c.rate);
+        run.prepare();
+        runSeek (run, 50, [&] (int channel, long n)
+        {
+            const int front = channel == DownmixerAlgo::chLs || channel == DownmixerAlgo::chLsr ? 0 : 1;
+            if (channel < 2)
+                return noise (n * 2 + channel);
+            if (channel < DownmixerAlgo::chLs)
+                return 0.0f;
+            return noise ((n - c.lags[static_cast<size_t> (channel - DownmixerAlgo::chLs)]) * 2 + front);
+        });
+        setQuietly (*run.processor, Idx::seekDelay, 0.0f);
+
+        juce::StringArray listed;
+        for (const auto& outcome : run.processor->getSeekOutcomes())
+            listed.add (outcome.describe());
+        EXPECT_EQ (listed.joinIntoString (", "), c.listed) << c.rate;
+        for (int surround = 0; surround < 4; ++surround)
+        {
+            const auto& outcome = run.processor->getSeekOutcomes()[surround];
+            const float expected = outcome.found ? static_cast<float> (outcome.milliseconds / 100.0) : 0.0f;
+            EXPECT_FLOAT_EQ (run.processor->getParameterValue (Idx::delayLs + surround), expected) << c.rate << " " << surround;
+        }
+    }
 }

@@ -66,13 +66,13 @@ TEST (DownmixMatrix, SteadyLevelsThroughTheWholeChain)
         for (const auto& setting : c.settings)
             setQuietly (*run.processor, setting.index, setting.value);
         run.prepare();
-        run.render (ZephraDownmixProcessor::reportedLatency + 1024, [] (int channel, long) { return in[channel]; });
+        run.render (ZephraDownmixProcessor::baseLatency + 1024, [] (int channel, long) { return in[channel]; });
 
         const long last = run.position - 1;
         EXPECT_NEAR (run.out (0, last), c.left, 1e-5f) << c.label;
         EXPECT_NEAR (run.out (1, last), c.right, 1e-5f) << c.label;
         // Nothing leaves before the latency.
-        EXPECT_EQ (run.out (0, ZephraDownmixProcessor::reportedLatency - 1), 0.0f) << c.label;
+        EXPECT_EQ (run.out (0, ZephraDownmixProcessor::baseLatency - 1), 0.0f) << c.label;
     }
 }
 
@@ -80,7 +80,7 @@ TEST (DownmixMatrix, DefaultRenderOfTonesNullsAgainstTheReferenceDownmix)
 {
     // A tone of its own on every channel (the LFE's is switched off by default).
     constexpr double hz[] = { 220.0, 347.0, 441.0, 55.0, 563.0, 709.0 };
-    constexpr long latency = ZephraDownmixProcessor::reportedLatency;
+    constexpr long latency = ZephraDownmixProcessor::baseLatency;
     const auto input = [&] (int channel, long n)
     {
         return n < 0 ? 0.0f : 0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * hz[channel] * double (n) / 48000.0));
@@ -114,7 +114,7 @@ TEST (DownmixMatrix, LeftAloneComesOutBitForBitThroughZeroDbPaths)
         { "7.1", 8, {} },
         { "input downmix", 6, { { Idx::monitorInOut, 0.0f } } },
     };
-    constexpr long latency = ZephraDownmixProcessor::reportedLatency;
+    constexpr long latency = ZephraDownmixProcessor::baseLatency;
     std::mt19937 random (5);
     std::vector<float> noise (8192);
     for (auto& sample : noise)
@@ -149,7 +149,7 @@ TEST (DownmixMatrix, MonitorSwitchCrossFadesLinearlyAcrossSmallBlocks)
     setQuietly (*run.processor, Idx::trimOutputL, levelPosition (-6.0f));
     run.prepare();
     const auto onlyL = [] (int channel, long) { return channel == 0 ? 1.0f : 0.0f; };
-    run.render (ZephraDownmixProcessor::reportedLatency + 256, onlyL);
+    run.render (ZephraDownmixProcessor::baseLatency + 256, onlyL);
 
     const long start = run.position;
     setQuietly (*run.processor, Idx::monitorInOut, 0.0f);
@@ -211,7 +211,7 @@ TEST (DownmixMatrix, SilenceStaysExactlySilentWithFiltersOff)
         DownmixRun run (8);
         setQuietly (*run.processor, Idx::shelfLRsOn, shelvesOn ? 1.0f : 0.0f);
         run.prepare();
-        run.render (ZephraDownmixProcessor::reportedLatency + 2048, [] (int, long) { return 0.0f; });
+        run.render (ZephraDownmixProcessor::baseLatency + 2048, [] (int, long) { return 0.0f; });
 
         float peak = 0.0f;
         for (long n = 0; n < run.position; ++n)

@@ -80,15 +80,15 @@ TEST (DownmixProcessor, RecoversFromNonFiniteInputWithinLatencyAndOneBlock)
     run.prepare();
 
     const long poisonStart = 8192, poisonEnd = poisonStart + 512;
-    run.render (poisonEnd + ZephraDownmixProcessor::reportedLatency + 4096, [&] (int channel, long n)
+    run.render (poisonEnd + ZephraDownmixProcessor::baseLatency + 4096, [&] (int channel, long n)
     {
         if (n >= poisonStart && n < poisonEnd)
             return channel % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
         return 0.1f * std::sin (0.01f * static_cast<float> (n));
     });
 
-    EXPECT_FALSE (std::isfinite (run.out (0, poisonStart + ZephraDownmixProcessor::reportedLatency)));
-    for (long n = poisonEnd + ZephraDownmixProcessor::reportedLatency + run.blockSize; n < run.position; ++n)
+    EXPECT_FALSE (std::isfinite (run.out (0, poisonStart + ZephraDownmixProcessor::baseLatency)));
+    for (long n = poisonEnd + ZephraDownmixProcessor::baseLatency + run.blockSize; n < run.position; ++n)
         ASSERT_TRUE (std::isfinite (run.out (0, n)) && std::isfinite (run.out (1, n))) << n;
 }
 
@@ -132,13 +132,104 @@ TEST (DownmixProcessor, ChannelsMissingFromABlockKeepTheirTime)
         run.output[static_cast<size_t> (side)].insert (run.output[static_cast<size_t> (side)].end(),
                                                        narrow.getReadPointer (side), narrow.getReadPointer (side) + run.blockSize);
     run.position += run.blockSize;
-    run.render (ZephraDownmixProcessor::reportedLatency + run.blockSize, [] (int, long) { return 0.0f; });
+    run.render (ZephraDownmixProcessor::baseLatency + run.blockSize, [] (int, long) { return 0.0f; });
 
     long loudest = 0;
     for (long n = 0; n < run.position; ++n)
         if (std::abs (run.out (0, n)) > std::abs (run.out (0, loudest)))
             loudest = n;
-    EXPECT_EQ (loudest, click + ZephraDownmixProcessor::reportedLatency);
+    EXPECT_EQ (loudest, click + ZephraDownmixProcessor::baseLatency);
+}
+
+namespace
+{
+// Where the loudest sample of the left output from `from` on lies.
+long loudestLeft (const DownmixRun& run, long from = 0)
+{
+    long loudest = from;
+    for (long n = from; n < run.position; ++n)
+        if (std::abs (run.out (0, n)) > std::abs (run.out (0, loudest)))
+            loudest = n;
+    return loudest;
+}
+
+// A click on both fronts at `at`.
+DownmixRun::Signal frontClick (long at)
+{
+    return [=] (int channel, long n) { return channel < 2 && n == at ? 0.5f : 0.0f; };
+}
+} // namespace
+
+TEST (DownmixProcessor, EveryBassFoldModeAndMonitorFeedLeavesAtTheReportedLatency)
+{
+    struct Case
+    {
+        bool fold;
+        int mode;
+        bool downmix, processed;
+        int latency;
+    };
+    const Case cases[] = {
+        { false, 2, true, true, 3072 }, // a spectral mode chosen, the bass-fold off
+        { true, 0, true, true, 3072 },  { true, 1, true, true, 3072 + 1280 }, { true, 2, true, true, 3072 + 5120 },
+        { true, 2, true, false, 3072 + 5120 }, { true, 1, false, true, 3072 + 1280 }, { true, 2, false, false, 3072 + 5120 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto label = juce::String (c.fold ? "on" : "off") + " mode " + juce::String (c.mode) + (c.downmix ? " downmix" : " surround")
+                           + (c.processed ? " out" : " in");
+        DownmixRun run (8, 512, 48000.0, ! c.downmix);
+        setQuietly (*run.processor, Idx::bassFoldOn, c.fold ? 1.0f : 0.0f);
+        setSelector (*run.processor, Idx::algorithm, c.mode);
+        setQuietly (*run.processor, Idx::monitorSurroundDownmix, c.downmix ? 1.0f : 0.0f);
+        setQuietly (*run.processor, Idx::monitorInOut, c.processed ? 1.0f : 0.0f);
+        run.prepare();
+        EXPECT_EQ (run.processor->getLatencySamples(), c.latency) << label;
+
+        const long click = 1000;
+        run.render (click + c.latency + 2048, frontClick (click));
+        EXPECT_EQ (loudestLeft (run), click + c.latency) << label;
+    }
+}
+
+TEST (DownmixProcessor, TheTimerTellsAModeChangeAndTheAudioKeepsToTheLatencyTold)
+{
+    DownmixRun run (8);
+    setQuietly (*run.processor, Idx::bassFoldOn, 1.0f);
+    setQuietly (*run.processor, Idx::algorithmChangeSafety, 0.0f);
+    run.prepare();
+    run.render (4096, frontClick (-1));
+
+    // Host automation on the audio thread switches to the 8192 mode: the audio thread tells nobody,
+    // and meanwhile the chain's latency stays at the one told.
+    run.processor->setParameter (Idx::algorithm, TsSelector::toValue (2));
+    run.render (8192, frontClick (-1));
+    EXPECT_EQ (run.processor->getLatencySamples(), 3072);
+    run.processor->pollProductTimer();
+    EXPECT_EQ (run.processor->getLatencySamples(), 3072 + 5120);
+    const long click = run.position + 100;
+    run.render (100 + 8192 + 2048, frontClick (click));
+    EXPECT_EQ (loudestLeft (run, click), click + 3072 + 5120);
+
+    // Back to the time domain: the output waits for the shorter latency until it is told.
+    run.processor->setParameter (Idx::algorithm, TsSelector::toValue (0));
+    const long early = run.position + 100;
+    run.render (100 + 8192 + 2048, frontClick (early));
+    EXPECT_EQ (loudestLeft (run, early), early + 3072 + 5120);
+    run.processor->pollProductTimer();
+    EXPECT_EQ (run.processor->getLatencySamples(), 3072);
+    const long late = run.position + 100;
+    run.render (100 + 3072 + 2048, frontClick (late));
+    EXPECT_EQ (loudestLeft (run, late), late + 3072);
+
+    // A restored state tells its latency at once: an LV2 host reads it before the new instance's first block.
+    setSelector (*run.processor, Idx::algorithm, 2);
+    juce::MemoryBlock state;
+    run.processor->getStateInformation (state);
+    auto restored = makeProcessor();
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_EQ (restored->getLatencySamples(), 3072 + 5120);
+    setQuietly (*run.processor, Idx::algorithmChangeSafety, 1.0f);
 }
 
 TEST (DownmixProcessor, OddRatesAndBlockSizes)

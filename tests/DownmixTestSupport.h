@@ -13,15 +13,16 @@ namespace Idx = DownmixParameterIndex;
 
 inline float levelPosition (float db) { return DownmixScales::dbToLevel (db); }
 
-// A prepared processor on a 5.1 or 7.1 input (internal order, no correction) with a stereo output,
-// rendering an input given per channel and sample.
+// A prepared processor on a 5.1 or 7.1 input (internal order, no correction) with a stereo output
+// (or the input's own), rendering an input given per channel and sample.
 struct DownmixRun
 {
     using Signal = std::function<float (int channel, long sample)>;
 
-    explicit DownmixRun (int inputChannels, int blockSizeToUse = 512, double rateToUse = 48000.0)
+    explicit DownmixRun (int inputChannels, int blockSizeToUse = 512, double rateToUse = 48000.0, bool surroundOutput = false)
         : processor (makeProcessor (juce::AudioProcessor::wrapperType_Undefined,
-                                    inputChannels == 6 ? Set::create5point1() : Set::create7point1())),
+                                    inputChannels == 6 ? Set::create5point1() : Set::create7point1(),
+                                    surroundOutput ? (inputChannels == 6 ? Set::create5point1() : Set::create7point1()) : Set::stereo())),
           channels (inputChannels), blockSize (blockSizeToUse), rate (rateToUse)
     {
     }

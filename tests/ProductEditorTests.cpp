@@ -1,5 +1,7 @@
+#include "EditorScreenGolden.h"
 #include "ProductEditorSupport.h"
 
+#include "dsp/downmix/DownmixParameterIndex.h"
 #include "editor/ZephraEditorText.h"
 #include "editor/ZephraTheme.h"
 #include "framework/editor/TsJuceColourPicker.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace zephra::test;
@@ -357,18 +360,19 @@ TEST (ProductEditor, DraggingALinkedControlKeepsItsPartnerAtTheDistanceFromTheGe
     {
         const char* control;
         int self, partner;
+        float start; // the partner starts 0.05 above; delays reach 25 ms (0.25)
     };
-    for (const auto& c : { Case { "m_sliderTrim2", 55, 56 }, Case { "m_sliderOP1", 62, 63 }, Case { "m_dragLsDelay", 35, 36 } })
+    for (const auto& c : { Case { "m_sliderTrim2", 55, 56, 0.55f }, Case { "m_sliderOP1", 62, 63, 0.55f }, Case { "m_dragLsDelay", 35, 36, 0.1f } })
     {
         OpenProductEditor open;
         onMessageThread ([&] {
-            setQuietly (*open.processor, c.self, 0.55f);
-            setQuietly (*open.processor, c.partner, 0.6f);
+            setQuietly (*open.processor, c.self, c.start);
+            setQuietly (*open.processor, c.partner, c.start + 0.05f);
         });
         open.refresh();
         clickControl (open, c.control, 10.0f);
         const float moved = open.processor->getParameterValue (c.self);
-        EXPECT_NE (moved, 0.55f) << c.control;
+        EXPECT_NE (moved, c.start) << c.control;
         EXPECT_NEAR (open.processor->getParameterValue (c.partner) - moved, 0.05f, 1.0e-4f) << c.control;
     }
 }
@@ -431,6 +435,64 @@ TEST (ProductEditor, WithSoloOnTheNodesAndInputsNotSetDrawAtHalfBrightness)
 
 namespace
 {
+TEST (ProductEditor, SeekTellsInTheReadoutWhatItFoundAndHowFarItLooked)
+{
+    struct Report
+    {
+        int lag, result;
+    };
+    struct Case
+    {
+        const char* name;
+        std::array<Report, 4> reports; // Ls, Rs, Lsr, Rsr
+        const char* told;
+        const char* toldCompact;
+    };
+    // At 48 kHz the seek looks 25 ms far: a lag of 1300 samples (27 ms) is measured but not applied.
+    // Where the delays do not fit the readout (the compact layout), it names the channels found.
+    const Case cases[] = {
+        { "short", { { { 480, 0 }, { 1300, 0 }, { 480, 1 }, { 0, 2 } } }, "Seek: Ls 10.00 ms; Rs, Lsr, Rsr not found within 25.00 ms",
+          "Seek: Ls 10.00 ms; Rs, Lsr, Rsr not found within 25.00 ms" },
+        { "long", { { { 480, 0 }, { 480, 0 }, { 960, 0 }, { 0, 1 } } }, "Seek: Ls, Rs 10.00 ms; Lsr 20.00 ms; Rsr not found within 25.00 ms",
+          "Seek: Ls, Rs, Lsr found; Rsr not found within 25.00 ms" },
+    };
+    for (const auto& c : cases)
+        for (const bool advanced : { true, false })
+        {
+            OpenProductEditor open (Set::create7point1(), advanced);
+            open.refresh();
+            clickControl (open, "m_btnSeekDelay");
+            for (int channel = 0; channel < 4; ++channel)
+                open.processor->delayFound (channel, c.reports[static_cast<size_t> (channel)].lag, 9, c.reports[static_cast<size_t> (channel)].result);
+            onMessageThread ([&] { open.processor->setParameterInternal (seekDelay, 0.0f, true, false, false, false); });
+            open.refresh();
+
+            const juce::String expected = advanced ? c.told : c.toldCompact;
+            EXPECT_EQ (open.editor->getReadoutText(), expected) << c.name << " " << advanced;
+            // The Seek button's readout keeps telling it.
+            onMessageThread ([&] { open.editor->showReadoutOfParameter (seekDelay); });
+            EXPECT_EQ (open.editor->getReadoutText(), expected) << c.name << " " << advanced;
+
+            // For a look: screens/seek-readout-*.png in the build folder.
+            open.play (0.5);
+            const auto shot = open.captureFrame();
+            ASSERT_TRUE (shot.isValid());
+            screens::writePng (shot, juce::File (ZEPHRA_GL_TEST_OUTPUT_DIR).getChildFile ("screens/seek-readout-" + juce::String (c.name)
+                                                                                          + (advanced ? "-advanced" : "-compact") + ".png"));
+        }
+
+    // A lag beyond the longest delay leaves its delay alone and its box unflashed.
+    OpenProductEditor open;
+    open.refresh();
+    clickControl (open, "m_btnSeekDelay");
+    open.processor->delayFound (1, 1300, 9, 0);
+    onMessageThread ([&] { open.processor->setParameterInternal (seekDelay, 0.0f, true, false, false, false); });
+    open.refresh();
+    EXPECT_EQ (open.processor->getParameterValue (DownmixParameterIndex::delayRs), 0.0f);
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (dynamic_cast<TsJuceFlashDragControl*> (open.editor->findControl ("m_dragRsDelay"))->getFlashAlpha (now), 0.0f);
+}
+
 TEST (ProductEditor, SeekResultsFlashTheDelaysFoundAndColourTheirPairLine)
 {
     OpenProductEditor open;

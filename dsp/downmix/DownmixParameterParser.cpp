@@ -1,6 +1,7 @@
 #include "DownmixParameterParser.h"
 #include "DownmixChoices.h"
 #include "DownmixScales.h"
+#include "SurroundDelays.h"
 #include "../../framework/processor/TsSelector.h"
 
 #include <cerrno>
@@ -74,6 +75,13 @@ juce::String describeChoices (const juce::Array<DownmixChoices::Choice>& choices
     return "one of " + parts.joinIntoString (", ");
 }
 
+juce::String describeDelayRange()
+{
+    const auto at = [] (double rate) { return juce::String (SurroundDelays::maximumDelayMs (rate), 2) + "ms at " + juce::String (rate / 1000.0, 1) + "kHz"; };
+    return "a delay from 0ms to " + juce::String (SurroundDelays::longestDelayMs) + "ms (at most " + juce::String (SurroundDelays::baseDelay)
+           + " samples: " + at (176400.0) + ", " + at (192000.0) + ")";
+}
+
 juce::String describeRange (TextForm form)
 {
     switch (form)
@@ -82,7 +90,7 @@ juce::String describeRange (TextForm form)
         case TextForm::DbWithUnit:
         case TextForm::Db1:
         case TextForm::Db2:            return "a level from -70dB to 20dB";
-        case TextForm::Milliseconds:   return "a delay from 0ms to 100ms";
+        case TextForm::Milliseconds:   return describeDelayRange();
         case TextForm::Pan:            return "a pan from <C> (0%) to 100%";
         case TextForm::MapVersion:     return "1";
         default:                       return "a number from 0 to 1";

@@ -45,8 +45,9 @@ DenormalNoiseState& shelfNoise (size_t surround) noexcept
 }
 } // namespace
 
-DownmixerAlgo::DownmixerAlgo()
-    : seekWindow (maxChannels, DelaySeek::windowLength)
+DownmixerAlgo::DownmixerAlgo (int longestFoldLatency)
+    : seekWindow (maxChannels, DelaySeek::windowLength),
+      alignment (longestFoldLatency)
 {
     seekWindow.clear();
     for (auto& on : shelfEnabled)
@@ -107,6 +108,7 @@ void DownmixerAlgo::prepareEngine (double newSampleRate, int newChannelCount, in
     }
     silent.setSize (maxChannels, blockCapacity);
     silent.clear();
+    alignment.clear();
     resultLength = 0;
     resultChannels = 0;
 
@@ -282,14 +284,14 @@ void DownmixerAlgo::processSlice (juce::AudioBuffer<float>& buffer, int numChann
         filterChannel ({ highPasses[0], DownmixNoise::outputLeft }, buffer.getWritePointer (chL), numSamples);
         filterChannel ({ highPasses[1], DownmixNoise::outputRight }, buffer.getWritePointer (chR), numSamples);
     }
-    if (bassFoldEnabled.load (std::memory_order_relaxed))
-        processBassFold (buffer);
+    const int foldLatency = bassFoldEnabled.load (std::memory_order_relaxed) ? processBassFold (buffer) : 0;
 
     for (int side = 0; side < 2; ++side)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (side),
                                                dbToGain (outputTrimDb[static_cast<size_t> (side)].load (std::memory_order_relaxed)),
                                                numSamples);
     keepResult (Feed::downmixOut, buffer, numChannels);
+    alignment.process (results, numChannels, numSamples, getAlignedLatency() - baseDelay, foldLatency);
 
     resultLength = numSamples;
     resultChannels = numChannels;

@@ -2,6 +2,7 @@
 
 #include "DelayCalculationThread.h"
 #include "DenormalNoise.h"
+#include "FeedAlignment.h"
 #include "RecursiveFilter.h"
 #include "SurroundDelays.h"
 #include "../../framework/processor/TsJuceChannelUser.h"
@@ -28,7 +29,8 @@ public:
     enum class Feed { surroundIn = 0, downmixIn, surroundOut, downmixOut };
     enum ShelfPair { shelfLRs = 0, shelfLRsr, numShelfPairs };
 
-    DownmixerAlgo();
+    // `longestFoldLatency`: the most the bass-fold stage can delay the downmix by.
+    explicit DownmixerAlgo (int longestFoldLatency);
     virtual ~DownmixerAlgo();
 
     //==============================================================================
@@ -36,7 +38,8 @@ public:
     virtual void observeNodes (juce::AudioBuffer<float>&) {}          // node meters
     virtual void applyNodeSoloMute (juce::AudioBuffer<float>&) {}
     virtual void tapHaze (int /*point*/, juce::AudioBuffer<float>&) {} // spatial haze analysis
-    virtual void processBassFold (juce::AudioBuffer<float>&) {}       // bass-fold stage
+    // The bass-fold stage; answers the delay it adds to the downmix.
+    virtual int processBassFold (juce::AudioBuffer<float>&) { return 0; }
 
     //==============================================================================
     // [message thread] Once, at construction: filters and delays (the seek thread starts with the first seek).
@@ -66,6 +69,9 @@ public:
     void setSeekStartTime (juce::int64 ms) noexcept { seekStartTime.store (ms, std::memory_order_relaxed); }
     juce::int64 getSeekStartTime() const noexcept { return seekStartTime.load (std::memory_order_relaxed); }
     void setMonitorSwitches (bool downmix, bool processed) noexcept;
+    // The latency the host was told last: every result leaves that late, whatever the bass-fold adds.
+    void setAlignedLatency (int samples) noexcept { alignedLatency.store (samples, std::memory_order_relaxed); }
+    int getAlignedLatency() const noexcept { return alignedLatency.load (std::memory_order_relaxed); }
 
     // Code 0 -> 0 dB, 1 -> -3 dB, 2 -> -6 dB, anything else -> -70 dB.
     static float coefficientDb (int code) noexcept;
@@ -156,6 +162,8 @@ private:
     std::atomic<bool> monitorDownmix { true };
     std::atomic<bool> monitorProcessed { true };
 
+    std::atomic<int> alignedLatency { baseDelay };
+    FeedAlignment alignment;
     std::array<juce::AudioBuffer<float>, 4> results;
     juce::AudioBuffer<float> silent;
     int resultLength = 0;

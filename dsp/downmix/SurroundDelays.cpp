@@ -2,12 +2,32 @@
 
 namespace
 {
+// Keeps a delay that went through the float position (441 samples -> 0.1 -> 441) whole.
+constexpr double representationMargin = 0.001;
+
 template <size_t... I>
 std::array<CDelayFilter<float>, sizeof... (I)> makeLines (std::index_sequence<I...>)
 {
     return { ((void) I, CDelayFilter<float> (SurroundDelays::capacity, false))... };
 }
 } // namespace
+
+int SurroundDelays::maximumDelaySamples (double rate) noexcept
+{
+    if (! (rate > 0.0))
+        return 0;
+    return static_cast<int> (std::min (static_cast<double> (baseDelay), std::floor (longestDelayMs * rate / 1000.0 + representationMargin)));
+}
+
+double SurroundDelays::maximumDelayMs (double rate) noexcept
+{
+    return rate > 0.0 ? std::min (longestDelayMs, baseDelay * 1000.0 / rate) : 0.0;
+}
+
+float SurroundDelays::maximumPosition (double rate) noexcept
+{
+    return static_cast<float> (maximumDelayMs (rate) / 100.0);
+}
 
 SurroundDelays::SurroundDelays()
     : lines (makeLines (std::make_index_sequence<numLines>()))
@@ -33,15 +53,13 @@ void SurroundDelays::setDelay (int surround, float position) noexcept
 void SurroundDelays::applyDelay (int surround) noexcept
 {
     const float position = positions[static_cast<size_t> (surround)].load (std::memory_order_relaxed);
-    // The margin keeps a lag that went through the float position (441 samples -> 0.1 -> 441) whole.
-    constexpr double representationMargin = 0.001;
-    const double samples = std::floor (static_cast<double> (position) * 100.0 * sampleRate.load (std::memory_order_relaxed) / 1000.0
-                                       + representationMargin);
+    const double rate = sampleRate.load (std::memory_order_relaxed);
+    const double samples = std::floor (static_cast<double> (position) * 100.0 * rate / 1000.0 + representationMargin);
     if (! (samples >= 0.0)) // negative or NaN
         return;
 
-    // A surround can be advanced by at most the base delay; anything longer holds its line at 0.
-    const int lineDelay = baseDelay - static_cast<int> (std::min (samples, static_cast<double> (baseDelay)));
+    // Longer delays than the rate allows (a session moved to a higher rate) hold at the longest.
+    const int lineDelay = baseDelay - static_cast<int> (std::min (samples, static_cast<double> (maximumDelaySamples (rate))));
     const int surroundChannel = firstSurroundChannel + surround;
     auto& target = enabled.load (std::memory_order_relaxed) ? lineDelays : pendingDelays;
 

@@ -19,6 +19,14 @@ public:
     static constexpr int numLines = 8;
     static constexpr int numSurrounds = 4;
     static constexpr int firstSurroundChannel = 4; // Ls; then Rs, Lsr, Rsr in the internal order
+    static constexpr double longestDelayMs = 25.0;
+
+    // The longest surround delay at a rate: 25 ms, or the whole base delay where 25 ms would need
+    // more (above 122.88 kHz: 17.41 ms at 176.4 kHz, 16 ms at 192 kHz).
+    static int maximumDelaySamples (double sampleRate) noexcept;
+    static double maximumDelayMs (double sampleRate) noexcept;
+    // The same as a delay parameter's position (milliseconds / 100).
+    static float maximumPosition (double sampleRate) noexcept;
 
     SurroundDelays();
 

@@ -56,6 +56,7 @@ juce::AudioProcessor::BusesProperties ZephraDownmixProcessor::downmixBuses()
 
 ZephraDownmixProcessor::ZephraDownmixProcessor()
     : TsJuceProcessorBase (downmixBuses()),
+      DownmixerAlgo (BassfoldAlgo::longestLatency),
       DownmixLinkClient (static_cast<TsJuceProcessorBase&> (*this))
 {
     createParameters();
@@ -107,6 +108,8 @@ void ZephraDownmixProcessor::initialiseProductState()
         result.lag.store (0, std::memory_order_relaxed);
         result.votes.store (0, std::memory_order_relaxed);
     }
+    for (auto& lag : seekAppliedLags)
+        lag.store (noLag, std::memory_order_relaxed);
     for (auto& offset : linkOffsets)
         offset.store (0.0f, std::memory_order_relaxed);
     monitorCrossfade.reset();
@@ -120,12 +123,58 @@ void ZephraDownmixProcessor::initialiseProduct()
     initialise (initialSampleRate);
     bassFold.setSampleRate (getEngineSampleRate());
     bassFold.prepare();
-    // The host sees the engine's fixed latency, whatever the bass-fold's mode.
+    // The host is told the whole chain's latency, never the bass-fold's alone.
     bassFold.setReportsLatency (false);
     getDelayCalculationThread().addListener (this);
     applyAllParametersToEngine();
     connectLink();
-    setLatencySamples (reportedLatency);
+    setLatencySamples (baseLatency);
+    reportChainLatency();
+}
+
+void ZephraDownmixProcessor::pollProductTimer()
+{
+    pollLink();
+    reportChainLatency();
+    limitHostDelays();
+}
+
+void ZephraDownmixProcessor::limitHostDelays()
+{
+    for (int surround = 0; surround < static_cast<int> (delaysToLimit.size()); ++surround)
+    {
+        const int index = Idx::delayLs + surround;
+        if (delaysToLimit[static_cast<size_t> (surround)].exchange (false, std::memory_order_relaxed)
+            && getParameterValue (index) > getDelayLimit())
+            write (index, getDelayLimit());
+    }
+}
+
+void ZephraDownmixProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    TsJuceProcessorBase::setStateInformation (data, sizeInBytes);
+    reportChainLatency();
+}
+
+int ZephraDownmixProcessor::getChainLatency() const noexcept
+{
+    return baseLatency + (isOn (Idx::bassFoldOn) ? bassFold.getSelectedLatency() : 0);
+}
+
+void ZephraDownmixProcessor::reportChainLatency()
+{
+    // Automation on the audio thread changes the settings; the host is told from here only.
+    const int latency = getChainLatency();
+    if (latency == getAlignedLatency())
+        return;
+    setAlignedLatency (latency);
+    setLatencySamples (latency);
+}
+
+int ZephraDownmixProcessor::processBassFold (juce::AudioBuffer<float>& buffer)
+{
+    bassFold.process (buffer);
+    return bassFold.getLatency();
 }
 
 void ZephraDownmixProcessor::shutdownProduct()
@@ -291,12 +340,19 @@ void ZephraDownmixProcessor::handleParameterChange (int index)
     {
         case Idx::delayLs: case Idx::delayRs: case Idx::delayLsr: case Idx::delayRsr:
         {
-            const float maximum = delayMaximum.load (std::memory_order_relaxed);
+            const float maximum = getDelayLimit();
             linkPartner (index, partnerOf (index, Idx::delayLs), Idx::msLink, 0.0f, maximum);
-            if (getParameterValue (index) > maximum)
+            if (getParameterValue (index) <= maximum)
+                applyToEngine (index);
+            else if (! record.wasSetByHost())
                 write (index, maximum);
             else
+            {
+                // A wrapper drops what the plug-in says about a parameter while the host sets it: the
+                // timer writes the limit back, and the engine holds the delay there meanwhile.
+                delaysToLimit[static_cast<size_t> (index - Idx::delayLs)].store (true, std::memory_order_relaxed);
                 applyToEngine (index);
+            }
             return;
         }
         case Idx::panLeft: case Idx::panRight:
@@ -483,6 +539,11 @@ void ZephraDownmixProcessor::captureLinkOffsets (int linkIndex)
     }
 }
 
+float ZephraDownmixProcessor::getDelayLimit() const noexcept
+{
+    return std::min (delayMaximum.load (std::memory_order_relaxed), SurroundDelays::maximumPosition (getEngineSampleRate()));
+}
+
 void ZephraDownmixProcessor::setTrimRange (float low, float high) noexcept
 {
     trimRange.low.store (low, std::memory_order_relaxed);
@@ -513,16 +574,42 @@ void ZephraDownmixProcessor::finishSeek()
     setSeeking (false);
     getDelayCalculationThread().setCollecting (false);
 
+    // A lag beyond the longest delay cannot be applied: it counts as not found within that.
+    const double rate = getEngineSampleRate();
+    const int measurable = DelaySeekOutcome::measurableLag (rate);
     for (int surround = 0; surround < static_cast<int> (seekResults.size()); ++surround)
     {
         auto& result = seekResults[static_cast<size_t> (surround)];
-        if (! result.finished.load (std::memory_order_relaxed) || ! result.valid.load (std::memory_order_relaxed))
+        auto& applied = seekAppliedLags[static_cast<size_t> (surround)];
+        const int lag = result.lag.load (std::memory_order_relaxed);
+        applied.store (noLag, std::memory_order_relaxed);
+        if (! result.finished.load (std::memory_order_relaxed) || ! result.valid.load (std::memory_order_relaxed) || lag > measurable)
             continue;
 
-        const double ms = result.lag.load (std::memory_order_relaxed) * 1000.0 / getEngineSampleRate();
+        const double ms = lag * 1000.0 / rate;
         write (Idx::delayLs + surround, juce::jlimit (0.0f, 1.0f, static_cast<float> (ms / 100.0)));
+        applied.store (lag, std::memory_order_relaxed);
         result.finished.store (false, std::memory_order_relaxed);
     }
+    seekRate.store (rate, std::memory_order_relaxed);
+    seekSurrounds.store (getEngineChannelCount() > 6 ? 4 : 2, std::memory_order_relaxed);
+}
+
+juce::Array<DelaySeekOutcome> ZephraDownmixProcessor::getSeekOutcomes() const
+{
+    juce::Array<DelaySeekOutcome> outcomes;
+    const double rate = seekRate.load (std::memory_order_relaxed);
+    for (int surround = 0; surround < seekSurrounds.load (std::memory_order_relaxed); ++surround)
+    {
+        const int lag = seekAppliedLags[static_cast<size_t> (surround)].load (std::memory_order_relaxed);
+        DelaySeekOutcome outcome;
+        outcome.channel = DelaySeekOutcome::channelName (surround);
+        outcome.found = lag != noLag;
+        outcome.milliseconds = outcome.found ? lag * 1000.0 / rate : 0.0;
+        outcome.withinMilliseconds = DelaySeekOutcome::measurableMs (rate);
+        outcomes.add (outcome);
+    }
+    return outcomes;
 }
 
 void ZephraDownmixProcessor::delayFound (int channel, int lag, int votes, int result)

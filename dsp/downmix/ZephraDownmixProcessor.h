@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisConsumers.h"
+#include "DelaySeekOutcome.h"
 #include "DownmixerAlgo.h"
 #include "DownmixMeters.h"
 #include "dsp/spectral/BassfoldAlgo.h"
@@ -22,7 +23,8 @@ class ZephraDownmixProcessor : public TsJuceProcessorBase,
                                public DownmixLinkClient
 {
 public:
-    static constexpr int reportedLatency = 3072;
+    // The latency of the delay lines; the bass-fold's spectral modes add theirs to it.
+    static constexpr int baseLatency = DownmixerAlgo::baseDelay;
 
     // The engine's names win over those of the processor base's own delay line.
     using DownmixerAlgo::process;
@@ -67,7 +69,10 @@ public:
     juce::String getProductVersion() override { return "1.0.2.0"; }
     void writeProductAttributes (juce::XmlElement& root) override { writeLinkAttributes (root); }
     void readProductAttributes (const juce::XmlElement& root) override { readLinkAttributes (root); }
-    void pollProductTimer() override { pollLink(); }
+    void pollProductTimer() override;
+    // [message thread, or a host's state thread] Tells the restored settings' latency at once: hosts
+    // read it right after a restore (an LV2 host before the instance's first block).
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     void initialiseProductState() override;
     void initialiseProduct() override;
@@ -77,6 +82,11 @@ public:
     void processAudio (juce::AudioBuffer<float>& buffer) override;
     bool configureProduct() override { return bassFold.configure(); }
 
+    // [any thread] The latency the settings give the chain: the delay lines', plus the bass-fold's
+    // when it is on in a spectral mode. The host is told it on the message thread (the timer, and
+    // the preparation); until then the audio keeps the latency told before.
+    int getChainLatency() const noexcept;
+
     // Pushes every host parameter into the engine, without the link, clamp and write-back rules.
     void applyAllParametersToEngine();
 
@@ -85,6 +95,9 @@ public:
     // [message thread] Null detaches; returns only once no call to the previous listener runs.
     void setDelayListener (NotifyDelayListener* listener) noexcept;
     const SeekResult& getSeekResult (int channel) const noexcept { return seekResults[static_cast<size_t> (juce::jlimit (0, 3, channel))]; }
+    // [any thread] What the last finished seek did for each surround channel of the bus (Ls, Rs and,
+    // on 7.1, Lsr, Rsr); empty before the first seek ends.
+    juce::Array<DelaySeekOutcome> getSeekOutcomes() const;
 
     // [audio thread]
     void applyNodeSoloMute (juce::AudioBuffer<float>& buffer) override;
@@ -93,6 +106,9 @@ public:
     void setTrimRange (float low, float high) noexcept;
     void setOutputTrimRange (float low, float high) noexcept;
     void setDelayMaximum (float maximum) noexcept { delayMaximum.store (maximum, std::memory_order_relaxed); }
+    // [any thread] The longest delay position a surround delay takes now: the editor's maximum, within
+    // what the rate allows (SurroundDelays::maximumPosition).
+    float getDelayLimit() const noexcept;
 
     // [message thread] Takes the current distances of the pairs a link parameter ties together; the
     // editor calls it when a gesture on a linked control begins.
@@ -165,7 +181,11 @@ private:
 
     void observeNodes (juce::AudioBuffer<float>& nodes) override;
     void tapHaze (int point, juce::AudioBuffer<float>& block) override;
-    void processBassFold (juce::AudioBuffer<float>& buffer) override { bassFold.process (buffer); }
+    int processBassFold (juce::AudioBuffer<float>& buffer) override;
+    // [message thread] Tells the host and the engine the chain's latency when it changed.
+    void reportChainLatency();
+    // [message thread] Writes back the longest delay over the host's longer ones.
+    void limitHostDelays();
     static bool isBassFoldParameter (int index) noexcept;
 
     DownmixMeters meters;
@@ -182,7 +202,13 @@ private:
     std::array<std::atomic<float>, DownmixParameters::numHost> linkOffsets {};
     Range trimRange, outputTrimRange;
     std::atomic<float> delayMaximum { 1.0f };
+    std::array<std::atomic<bool>, 4> delaysToLimit {};
     std::array<SeekResult, 4> seekResults;
+    // The last finished seek: per surround channel the lag it applied, or none; the rate it ran at.
+    static constexpr int noLag = -1;
+    std::array<std::atomic<int>, 4> seekAppliedLags;
+    std::atomic<double> seekRate { 0.0 };
+    std::atomic<int> seekSurrounds { 0 };
     // Held by the seek thread around its call to the listener, never by the audio thread.
     juce::SpinLock delayListenerLock;
     NotifyDelayListener* delayListener = nullptr;

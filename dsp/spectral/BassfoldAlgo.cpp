@@ -7,11 +7,7 @@
 
 namespace
 {
-struct SizeShape
-{
-    int length, tail, widthPower;
-};
-constexpr SizeShape kSizeShapes[BassfoldAlgo::numSizes] = {{2048, 1536, 2}, {8192, 6144, 1}};
+constexpr const auto& kSizeShapes = BassfoldAlgo::sizeShapes;
 constexpr int kAnalysisLength = 2048;
 constexpr int kAnalysisWindowType = 4;
 constexpr double kObserverRate = 22005.0;
@@ -348,6 +344,12 @@ void BassfoldAlgo::configureKernels(SpectralSize& size, float rate) noexcept
 }
 
 //==============================================================================
+int BassfoldAlgo::getSelectedLatency() const noexcept
+{
+    const int mode = modeOfChoice(choiceOf(slotAlgorithm));
+    return mode == 0 ? 0 : kSizeShapes[sizeOfMode(mode)].latency();
+}
+
 BassfoldMixGains BassfoldAlgo::getMixGains() const noexcept
 {
     BassfoldMixGains gains;

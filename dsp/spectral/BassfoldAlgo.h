@@ -27,6 +27,14 @@ public:
     void processSpectrum(int length, Complex* spectrum, void* userData) override;
 };
 
+// The frame of a spectral mode. Its output is complete one hop after its input began, and the
+// overlap-added tail centres it half a tail later.
+struct BassfoldSizeShape
+{
+    int length, tail, widthPower;
+    constexpr int latency() const noexcept { return length - tail + tail / 2; }
+};
+
 // The bass-fold: makes the low end of output channels 0 and 1 mono and keeps the rest stereo,
 // in a time-domain mode (crossover split, no latency) or one of two linear-phase spectral modes
 // (2048 or 8192 points, 1280 or 5120 samples of latency).
@@ -48,6 +56,10 @@ public:
     static constexpr std::uint8_t flagNoConfiguration = 1;
     static constexpr int numSizes = 2;
     static constexpr float frequencyMargin = 0.025f; // normalised distance kept between the edges
+
+    // The frames of the spectral modes, 2048 and 8192 points.
+    static constexpr BassfoldSizeShape sizeShapes[numSizes] = {{2048, 1536, 2}, {8192, 6144, 1}};
+    static constexpr int longestLatency = sizeShapes[numSizes - 1].latency();
 
     BassfoldAlgo();
     ~BassfoldAlgo() override;
@@ -76,8 +88,11 @@ public:
     // [audio thread] The frame work on the two spectra of one frame (length/2 + 1 bins each).
     void processSpectra(int length, Complex* left, Complex* right) noexcept;
 
-    // [any thread]
+    // [any thread] The delay of the mode the audio thread runs.
     int getLatency() const noexcept { return m_latency.load(std::memory_order_relaxed); }
+    // [any thread] The delay of the mode `Algorithm` selects; the audio thread takes it up at its
+    // next block once configured.
+    int getSelectedLatency() const noexcept;
     bool wasModeChangeRefused() const noexcept { return m_modeChangeRefused.load(std::memory_order_relaxed); }
     float getPhaseRotation() const noexcept { return m_theta.load(std::memory_order_relaxed); }
     float getMonoTrim() const noexcept { return m_monoTrim.load(std::memory_order_relaxed); }

@@ -60,6 +60,28 @@ bool applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& 
     }
     return true;
 }
+
+// Settings reach a plug-in with its audio (the LV2 host also makes a new instance from the old one's
+// state at every preparation), and one whose latency they change tells it a little later, from its
+// own message thread: the settings go to the prepared plug-in and a few silent blocks spread over that
+// time carry them. Prepared again afterwards, it starts from silence and reports its latency at once.
+bool applySettingsWithAudio (juce::AudioPluginInstance& plugin, double sampleRate, const juce::StringArray& assignments,
+                             juce::String& error)
+{
+    plugin.prepareToPlay (sampleRate, blockSize);
+    if (! applySettings (plugin, assignments, error))
+        return false;
+    juce::AudioBuffer<float> silence (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        silence.clear();
+        plugin.processBlock (silence, midi);
+        juce::Thread::sleep (25);
+    }
+    plugin.releaseResources();
+    return true;
+}
 } // namespace
 
 namespace HostedRender
@@ -114,7 +136,7 @@ int run (const juce::StringArray& arguments)
 
     auto remaining = arguments;
     remaining.removeRange (0, 3);
-    if (! applySettings (*plugin, remaining, error))
+    if (! applySettingsWithAudio (*plugin, reader->sampleRate, remaining, error))
         return fail (error);
 
     AudioFileIO::AtomicWriter writer;

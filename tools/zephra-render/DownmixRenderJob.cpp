@@ -1,6 +1,7 @@
 #include "DownmixRenderJob.h"
 #include "../common/WavChannelMask.h"
 #include "dsp/downmix/DownmixScales.h"
+#include "dsp/downmix/SurroundDelays.h"
 #include "dsp/downmix/DownmixVocabulary.h"
 #include "framework/processor/TsJuceChannelUser.h"
 #include "framework/processor/TsSelector.h"
@@ -109,6 +110,36 @@ bool DownmixRenderJob::configure (int channels, double rate, std::optional<std::
         if (maskNote.isNotEmpty())
             warnings.add (maskNote);
     }
+    return checkDelays (error);
+}
+
+bool DownmixRenderJob::checkDelays (juce::String& error) const
+{
+    // The processor would write a longer delay back as the longest: a render does not do silently
+    // what was not asked.
+    const float limit = SurroundDelays::maximumPosition (sampleRate);
+    for (int index = firstDelayIndex; index < firstDelayIndex + DelaySeekOutcome::numSurrounds; ++index)
+    {
+        // The last Key=value for a delay overrides the preset's.
+        float value = preset != nullptr ? preset->getPresentValue (index) : -1.0f;
+        juce::String from = " (from the preset)";
+        for (const auto& setting : settings)
+        {
+            if (setting.index == index)
+            {
+                value = setting.value;
+                from.clear();
+            }
+        }
+        // The limit's own float position passes (a delay the plug-in wrote back as the longest).
+        if (value > limit + 1.0e-6f)
+        {
+            error = juce::String (DownmixParameters::find (index)->key) + " " + juce::String (DownmixScales::delayToMs (value), 2) + " ms" + from
+                    + " is beyond the longest surround delay at " + juce::String (sampleRate / 1000.0, 1) + " kHz, "
+                    + juce::String (SurroundDelays::maximumDelayMs (sampleRate), 2) + " ms";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -189,6 +220,8 @@ std::unique_ptr<ZephraDownmixProcessor> DownmixRenderJob::makeProcessor() const
     // Renders depend on the command line only, not on the default preset of whoever runs them.
     for (int index = 0; index < processor->getNumHostParameters(); ++index)
         writeQuietly (*processor, index, processor->getParamRecord (index).defaultValue);
+    // As in a new plug-in, the bass-fold's edges follow its cutoff (the table's are rounded).
+    processor->applyAllParametersToEngine();
     if (preset != nullptr)
         processor->loadPreset (*preset, false);
 
@@ -230,12 +263,6 @@ juce::String DownmixRenderJob::seekDelays (juce::AudioFormatReader& reader)
 {
     auto processor = makeProcessor();
     const auto channels = channelsFor (*processor);
-    const int numDelays = fileChannels == 8 ? 4 : 2;
-
-    float before[4] {};
-    for (int i = 0; i < numDelays; ++i)
-        before[i] = processor->getParameterValue (firstDelayIndex + i);
-
     // Windows spread over the whole file, so a silent opening does not decide the result.
     const juce::int64 fileWindows = std::max<juce::int64> (1, reader.lengthInSamples / seekWindowLength);
     const juce::int64 stride = std::max<juce::int64> (1, fileWindows / seekWindows);
@@ -257,19 +284,15 @@ juce::String DownmixRenderJob::seekDelays (juce::AudioFormatReader& reader)
     std::this_thread::sleep_for (seekSettleTime);
     writeQuietly (*processor, seekDelayIndex, 0.0f);
 
-    juce::StringArray found;
-    for (int i = 0; i < numDelays; ++i)
+    seekOutcomes = processor->getSeekOutcomes();
+    juce::StringArray listed;
+    for (int surround = 0; surround < seekOutcomes.size(); ++surround)
     {
-        const int index = firstDelayIndex + i;
-        const float value = processor->getParameterValue (index);
-        if (value == before[i])
-            continue;
-        settings.add ({ index, value });
-        foundDelays.add ({ juce::String (processor->getParameterName (index)).upToFirstOccurrenceOf (" ", false, false),
-                           static_cast<double> (DownmixScales::delayToMs (value)) });
-        found.add (processor->getParameterName (index) + " " + processor->getParameterText (index));
+        if (seekOutcomes[surround].found)
+            settings.add ({ firstDelayIndex + surround, processor->getParameterValue (firstDelayIndex + surround) });
+        listed.add (seekOutcomes[surround].describe());
     }
-    return found.isEmpty() ? "delay seek: no delay found" : "delay seek found: " + found.joinIntoString (", ");
+    return "delay seek: " + listed.joinIntoString (", ");
 }
 
 bool DownmixRenderJob::render (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer,

@@ -24,7 +24,7 @@ public:
     bool savePreset (const juce::File& file, juce::String& error) const;
 
     // Runs the seek over the file on its own processor and keeps the delays it found for render().
-    // Returns the line to print.
+    // Returns the line to print: every surround channel with its delay or how far the seek looked.
     juce::String seekDelays (juce::AudioFormatReader& reader);
 
     // With loudness wanted, measures as it renders; a loudness change first measures the whole
@@ -45,12 +45,7 @@ public:
     juce::StringPairArray nonDefaultSettings() const;
 
     // Filled by seekDelays() and render().
-    struct FoundDelay
-    {
-        juce::String channel;
-        double milliseconds;
-    };
-    const juce::Array<FoundDelay>& getFoundDelays() const { return foundDelays; }
+    const juce::Array<DelaySeekOutcome>& getSeekOutcomes() const { return seekOutcomes; }
     const std::optional<RenderLoudness>& getLoudness() const { return loudness; }
     const StreamingRender& getStreaming() const { return streaming; }
     // What the written pass rounded and clipped (integer outputs only).
@@ -65,6 +60,8 @@ private:
     // by convention.
     void routingFromMask (std::uint32_t mask, juce::String& refusal, juce::String& note);
     int outputOrder() const;
+    // False with a reason when a delay set by the preset or a Key=value lies beyond the longest one at the file's rate.
+    bool checkDelays (juce::String& error) const;
     std::unique_ptr<ZephraDownmixProcessor> makeProcessor() const;
     StreamingRender::Channels channelsFor (ZephraDownmixProcessor& processor) const;
     bool renderPass (juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, LoudnessPass* measure, bool measureInput,
@@ -85,6 +82,6 @@ private:
     std::unique_ptr<TsPresetFile> preset;
     StreamingRender streaming;
     IntegerSamples integerOutput;
-    juce::Array<FoundDelay> foundDelays;
+    juce::Array<DelaySeekOutcome> seekOutcomes;
     std::optional<RenderLoudness> loudness;
 };

@@ -71,8 +71,21 @@ RenderResult renderFile (const RenderRequest& request, const RenderOutput& say)
     say.detail (job.describeRouting());
     for (const auto& warning : job.getWarnings())
         say.warning (warning);
+    RenderResult result;
     if (request.seekDelay)
+    {
         say.note (job.seekDelays (*reader));
+        // Asked to measure every surround delay, the render goes on without the ones it could not.
+        juce::StringArray missed;
+        for (const auto& outcome : job.getSeekOutcomes())
+            if (! outcome.found)
+                missed.add (outcome.channel);
+        if (! missed.isEmpty())
+        {
+            say.warning ("the delay seek did not find " + missed.joinIntoString (", ") + "; they keep the delay they were given (0 ms by default)");
+            result.status = RenderResult::deviated;
+        }
+    }
     if (request.savedPreset != juce::File())
     {
         if (! job.savePreset (request.savedPreset, error))
@@ -90,9 +103,14 @@ RenderResult renderFile (const RenderRequest& request, const RenderOutput& say)
         return RenderResult::failure (failure.what());
     }
 
-    auto result = judgeClipping (request, job.getIntegerSamples(), say);
-    if (result.status == RenderResult::failed || ! writer.commit (error))
-        return result.status == RenderResult::failed ? result : RenderResult::failure (error);
+    if (const auto clipping = judgeClipping (request, job.getIntegerSamples(), say); clipping.status != RenderResult::done)
+    {
+        if (clipping.status == RenderResult::failed)
+            return clipping;
+        result.status = clipping.status;
+    }
+    if (! writer.commit (error))
+        return RenderResult::failure (error);
 
     say.detail (job.describePeaks());
     if (const auto& loudness = job.getLoudness(); loudness.has_value())

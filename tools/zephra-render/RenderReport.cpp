@@ -46,6 +46,21 @@ juce::var settingsObject (const RenderRequest& request, const DownmixRenderJob& 
     settings->setProperty ("nonDefault", changed.release());
     return settings.release();
 }
+juce::var delaysArray (const juce::Array<DelaySeekOutcome>& outcomes)
+{
+    juce::Array<juce::var> delays;
+    for (const auto& outcome : outcomes)
+    {
+        auto delay = std::make_unique<Object>();
+        delay->setProperty ("channel", outcome.channel);
+        delay->setProperty ("found", outcome.found);
+        delay->setProperty ("milliseconds", outcome.found ? juce::var (std::round (outcome.milliseconds * 100.0) / 100.0) : juce::var());
+        delay->setProperty ("searchedMilliseconds", outcome.searchedMilliseconds());
+        delay->setProperty ("result", outcome.describeResult());
+        delays.add (delay.release());
+    }
+    return delays;
+}
 } // namespace
 
 juce::var build (const RenderRequest& request, const DownmixRenderJob& job)
@@ -59,15 +74,7 @@ juce::var build (const RenderRequest& request, const DownmixRenderJob& job)
     report->setProperty ("output", request.outputToPipe ? juce::String ("-") : request.output.getFullPathName());
     report->setProperty ("settings", settingsObject (request, job));
 
-    juce::Array<juce::var> delays;
-    for (const auto& delay : job.getFoundDelays())
-    {
-        auto found = std::make_unique<Object>();
-        found->setProperty ("channel", delay.channel);
-        found->setProperty ("milliseconds", delay.milliseconds);
-        delays.add (found.release());
-    }
-    report->setProperty ("delays", delays);
+    report->setProperty ("delays", delaysArray (job.getSeekOutcomes()));
 
     const auto fileChannel = [&job] (int position) { return job.fileChannelName (position); };
     const auto outputChannel = [&job] (int channel) { return job.outputChannelName (channel); };

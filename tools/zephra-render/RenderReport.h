@@ -2,7 +2,7 @@
 
 #include "DownmixRenderJob.h"
 
-// The JSON report of one render (--report): schema "zephra-render-report" version 1, documented
+// The JSON report of one render (--report): schema "zephra-render-report" version 2, documented
 // in the README. Written through a temporary file.
 namespace RenderReport
 {
