@@ -46,10 +46,10 @@ labels=()
 declare -A crashes=() made=() subject_env=()
 # Each subject has a home and a session of its own: variants of one VST3 share its class UID.
 for subject in "$@"; do
-    label=${subject%%=*} spec=${subject#*=}
+    label=${subject%%=*} plugin=${subject#*=}
     subject_env[$label]=""
-    if [[ $spec == *";"* ]]; then subject_env[$label]=${spec#*;} spec=${spec%%;*}; fi
-    kind=${spec%%:*} target=${spec#*:}
+    if [[ $plugin == *";"* ]]; then subject_env[$label]=${plugin#*;} plugin=${plugin%%;*}; fi
+    kind=${plugin%%:*} target=${plugin#*:}
     [ -n "$label" ] && [ "$label" != "$subject" ] && [ -z "${made[$label]:-}" ] \
         || { echo "subject '$subject': LABEL=KIND:TARGET with a label of its own"; exit 2; }
     home="$work/$label/home"

@@ -129,7 +129,7 @@ bool AtomicWriter::open (const juce::File& target, bool toStdout, const OutputSp
     if (wav)
     {
         ExtensibleWavWriter::Layout layout { spec.sampleRate, spec.numChannels, spec.floatingPoint,
-                                             spec.channelMask != 0 ? spec.channelMask : WavChannelMask::forChannels (spec.numChannels),
+                                             WavChannelMask::forChannels (spec.numChannels),
                                              spec.bext, spec.ixml };
         formatWriter = std::make_unique<ExtensibleWavWriter> (stream.release(), layout);
         return true;

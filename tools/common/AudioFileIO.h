@@ -37,8 +37,7 @@ struct OutputSpec
     double sampleRate = 48000.0;
     int numChannels = 2;
     bool floatingPoint = false; // 32-bit float; otherwise 24-bit integer
-    std::uint32_t channelMask = 0; // WAV only: 0 takes this project's mask for the width
-    juce::MemoryBlock bext, ixml;  // WAV only: carried as they are
+    juce::MemoryBlock bext, ixml; // WAV only: carried as they are (a WAV also names its speakers)
 };
 
 // False with a one-line reason when `folder` does not exist or cannot take a new file.

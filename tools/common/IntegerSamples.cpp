@@ -36,7 +36,12 @@ bool IntegerSamples::write (juce::AudioFormatWriter& writer, const juce::AudioBu
         scratchSize = channels * numSamples;
         scratch.malloc (static_cast<size_t> (scratchSize));
     }
-    juce::HeapBlock<const int*> pointers (static_cast<size_t> (channels + 1));
+    if (pointerCount < channels + 1)
+    {
+        pointerCount = channels + 1;
+        channelPointers.malloc (static_cast<size_t> (pointerCount));
+    }
+    auto* pointers = channelPointers.get();
     for (int channel = 0; channel < channels; ++channel)
     {
         int* destination = scratch.get() + channel * numSamples;
@@ -47,5 +52,5 @@ bool IntegerSamples::write (juce::AudioFormatWriter& writer, const juce::AudioBu
         pointers[channel] = destination;
     }
     pointers[channels] = nullptr;
-    return writer.write (pointers.get(), numSamples);
+    return writer.write (pointers, numSamples);
 }

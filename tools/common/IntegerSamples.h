@@ -24,5 +24,6 @@ private:
     juce::int64 clipped = 0;
     float peak = 0.0f;
     juce::HeapBlock<int> scratch;
-    int scratchSize = 0;
+    juce::HeapBlock<const int*> channelPointers; // null-terminated, as JUCE's writers take them
+    int scratchSize = 0, pointerCount = 0;
 };

@@ -65,7 +65,7 @@ RenderResult renderFile (const RenderRequest& request, const RenderOutput& say)
 
     AudioFileIO::AtomicWriter writer;
     if (! writer.open (request.output, request.outputToPipe,
-                       { reader->sampleRate, job.getOutputChannels(), request.floatOutput, 0, source.bext, source.ixml }, error))
+                       { reader->sampleRate, job.getOutputChannels(), request.floatOutput, source.bext, source.ixml }, error))
         return RenderResult::failure (error);
 
     say.detail (job.describeRouting());
